@@ -1,0 +1,67 @@
+#include "bridge/array_conversion.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr size_t kMaxSide = static_cast<size_t>(std::numeric_limits<int>::max());
+
+// Releases a by-value header on every way out of a conversion.
+template <class T>
+struct ReleaseOnExit {
+  cv::Mat_<T>& header;
+  ~ReleaseOnExit() { header.release(); }
+};
+
+}  // namespace
+
+void floatImageFromArray(const mxArray* array, cv::Mat_<float>& image) {
+  const size_t M = mxGetM(array);
+  const size_t N = mxGetN(array);
+  if (!mxIsDouble(array)) mexErrMsgTxt("The array must be double");
+  if (mxIsSparse(array)) mexErrMsgTxt("The array must be full, not sparse");
+  if (mxIsComplex(array)) mexErrMsgTxt("The array must be real, not complex");
+  if (M > kMaxSide || N > kMaxSide) {
+    mexErrMsgTxt("The array must have fewer than 2^31 rows and columns");
+  }
+  const int rows = static_cast<int>(M);
+  const int cols = static_cast<int>(N);
+  image.create(rows, cols);
+  if (image.empty()) return;
+  const double* data = mxGetPr(array);
+  for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows; ++r) {
+      image(r, c) = static_cast<float>(*data++);
+    }
+  }
+}
+
+mxArray* logicalArrayFromMask(cv::Mat_<uchar> mask) {
+  ReleaseOnExit<uchar> guard{mask};
+  const int rows = mask.rows;
+  const int cols = mask.cols;
+  mxArray* array = mxCreateNumericMatrix(static_cast<size_t>(rows), static_cast<size_t>(cols),
+                                         mxLOGICAL_CLASS, mxREAL);
+  unsigned char* data = static_cast<unsigned char*>(mxGetData(array));
+  for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows; ++r) {
+      *data++ = mask(r, c);
+    }
+  }
+  return array;
+}
+
+mxArray* doubleArrayFromImage(cv::Mat_<float> image) {
+  ReleaseOnExit<float> guard{image};
+  const int rows = image.rows;
+  const int cols = image.cols;
+  mxArray* array = mxCreateDoubleMatrix(static_cast<size_t>(rows), static_cast<size_t>(cols), mxREAL);
+  double* data = mxGetPr(array);
+  for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows; ++r) {
+      *data++ = static_cast<double>(image(r, c));
+    }
+  }
+  return array;
+}

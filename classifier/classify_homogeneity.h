@@ -1,0 +1,17 @@
+// The homogeneity classification: for every N-by-N block position of a float
+// image, compares the log-ratio of the arithmetic to the geometric mean of
+// the squared values with a threshold and writes the decision into a mask.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+// Fills mask (allocated by the caller with the image's size) with
+// homogeneousValue or heterogeneousValue for every block position, written
+// N / 2 rows below and right of the block's top-left corner; the border that
+// no position reaches holds heterogeneousValue.
+// Preconditions: N >= 2, image.rows >= N, image.cols >= N.
+void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
+                         float threshold, uchar homogeneousValue, uchar heterogeneousValue);
+
+// N * N formed without overflow and rounded once to single precision.
+float blockArea(int N);

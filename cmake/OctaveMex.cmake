@@ -1,0 +1,36 @@
+# Finds GNU Octave's MEX interface (through mkoctfile) and provides
+# voral_add_mex(), which builds one MEX file that exports only mexFunction.
+
+find_program(VORAL_MKOCTFILE NAMES mkoctfile)
+find_program(VORAL_OCTAVE NAMES octave-cli octave)
+if(NOT VORAL_MKOCTFILE)
+  message(FATAL_ERROR "mkoctfile not found: install liboctave-dev (scripts/setup.sh does)")
+endif()
+execute_process(COMMAND ${VORAL_MKOCTFILE} -p OCTINCLUDEDIR
+                OUTPUT_VARIABLE VORAL_OCTAVE_INCLUDE_DIR OUTPUT_STRIP_TRAILING_WHITESPACE
+                ERROR_QUIET)
+if(NOT EXISTS "${VORAL_OCTAVE_INCLUDE_DIR}/mex.h")
+  message(FATAL_ERROR "mex.h not found in '${VORAL_OCTAVE_INCLUDE_DIR}'")
+endif()
+message(STATUS "Octave MEX headers: ${VORAL_OCTAVE_INCLUDE_DIR}")
+
+add_library(voral_mex_api INTERFACE)
+target_include_directories(voral_mex_api SYSTEM INTERFACE ${VORAL_OCTAVE_INCLUDE_DIR})
+
+set(VORAL_MEX_DIR ${CMAKE_BINARY_DIR}/mex)
+set(VORAL_MEX_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/mex_exports.map)
+
+# voral_add_mex(name SOURCES ... LIBS ...)
+function(voral_add_mex name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} voral_mex_api)
+  # The host resolves the MEX calls when it loads the file; OpenCV's archive
+  # symbols stay local, and only mexFunction is exported.
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL
+                      -Wl,--version-script=${VORAL_MEX_EXPORTS})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".mex"
+                        LIBRARY_OUTPUT_DIRECTORY ${VORAL_MEX_DIR}
+                        LINK_DEPENDS ${VORAL_MEX_EXPORTS})
+  install(TARGETS ${name} LIBRARY DESTINATION .)
+endfunction()

@@ -1,0 +1,115 @@
+// SlidingBlockWindow: streams an element operation over a float image row by
+// row through a ring of N + 1 transformed rows followed by N - 1 mirror rows,
+// so that every N-by-N block of the transformed image is one ready view.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include <opencv2/core.hpp>
+
+#include "engine/block_grid.h"
+
+template <class Op>
+class SlidingBlockWindow {
+ public:
+  // Keeps the addresses of source and op, which must outlive the window.
+  // Meant for N >= 1 and a source of at least N rows and N columns.
+  SlidingBlockWindow(const cv::Mat_<float>& source, const Op& op, int N)
+      : source(&source),
+        op(&op),
+        outRows(source.rows - N + 1),
+        outCols(source.cols - N + 1),
+        blockRows(N),
+        blockCols(N),
+        firstRow(0),
+        currentRow(0),
+        nextInputRow(0),
+        endRow(0),
+        ringSize(N + 1),
+        ringStart(0),
+        ring(makeRing(2 * N, source.cols)),
+        grid(ring, N, N, 1, 1),
+        margin(0) {}
+
+  SlidingBlockWindow(const SlidingBlockWindow&) = delete;
+  SlidingBlockWindow& operator=(const SlidingBlockWindow&) = delete;
+
+  // Makes the blocks of output row outRow available, transforming only the
+  // source rows that are not in the ring yet. A row outside 0 .. outRows - 1
+  // is refused with std::out_of_range and leaves the window as it was; a row
+  // lower than the previous call's starts the ring afresh.
+  void advance(int outRow) {
+    if (outRow < 0 || outRow >= outRows) {
+      throw std::out_of_range("SlidingBlockWindow::advance: row outside the image");
+    }
+    if (outRow < currentRow) restart();
+    const int lo = std::max(outRow - margin, 0);
+    const int hi = std::min(outRow + margin + 1, outRows);
+    const int need = hi + blockRows - 1;
+    endRow = hi;
+    ringStart = (ringStart - firstRow + lo) % ringSize;
+    int s = std::max(nextInputRow, lo);
+    int slot = (s + ringStart - lo) % ringSize;
+    while (s < need) {
+      transformRow(s, slot);
+      if (slot < blockRows - 1) {
+        std::memcpy(ring[slot + ringSize], ring[slot], sizeof(float) * ring.cols);
+      }
+      slot = (slot + 1) % ringSize;
+      s = s + 1;
+    }
+    firstRow = lo;
+    currentRow = outRow;
+    nextInputRow = need;
+  }
+
+  // The view of the transformed block whose top-left element is source
+  // element (outRow, outCol). Valid for the row of the last advance, until
+  // the next one.
+  const cv::Mat_<float>& block(int outRow, int outCol) const {
+    return grid.at((ringStart - firstRow + outRow) % ringSize, outCol);
+  }
+
+ private:
+  static cv::Mat_<float> makeRing(int rows, int cols) {
+    if (rows > 0 && cols > 0) return cv::Mat_<float>(rows, cols);
+    return cv::Mat_<float>();
+  }
+
+  void restart() {
+    firstRow = 0;
+    currentRow = 0;
+    nextInputRow = 0;
+    endRow = 0;
+    ringStart = 0;
+  }
+
+  void transformRow(int inputRow, int slot) {
+    cv::Mat_<float> slotView = ring(cv::Range(slot, slot + 1), cv::Range::all());
+    const cv::Mat_<float> sourceRow =
+        (*source)(cv::Range(inputRow, inputRow + 1), cv::Range::all());
+    (*op)(sourceRow, slotView);
+  }
+
+  const cv::Mat_<float>* source;
+  const Op* op;
+
+ public:
+  const int outRows;
+  const int outCols;
+
+ private:
+  int blockRows;
+  int blockCols;
+  int firstRow;
+  int currentRow;
+  int nextInputRow;
+  int endRow;
+  int ringSize;
+  int ringStart;
+  cv::Mat_<float> ring;
+  BlockGrid grid;
+  int margin;
+};

@@ -1,0 +1,26 @@
+#include "floorclamp/floor_rule.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+int clampExponent(int e0) { return std::max(e0 - 2, std::min(e0, -24)); }
+
+float floorValue(int e) {
+  double result = 1.0;
+  double base = 2.0;
+  for (unsigned bits = static_cast<unsigned>(std::abs(e)); bits != 0; bits >>= 1) {
+    if (bits & 1u) result *= base;
+    base *= base;
+  }
+  if (e < 0) result = 1.0 / result;
+  return static_cast<float>(result);
+}
+
+void raiseToFloor(cv::Mat_<float>& image, float floor) {
+  for (int r = 0; r < image.rows; ++r) {
+    float* row = image[r];
+    for (int c = 0; c < image.cols; ++c) {
+      if (floor > row[c]) row[c] = floor;
+    }
+  }
+}
