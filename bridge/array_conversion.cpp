@@ -56,7 +56,8 @@ mxArray* doubleArrayFromImage(cv::Mat_<float> image) {
   ReleaseOnExit<float> guard{image};
   const int rows = image.rows;
   const int cols = image.cols;
-  mxArray* array = mxCreateDoubleMatrix(static_cast<size_t>(rows), static_cast<size_t>(cols), mxREAL);
+  mxArray* array =
+      mxCreateDoubleMatrix(static_cast<size_t>(rows), static_cast<size_t>(cols), mxREAL);
   double* data = mxGetPr(array);
   for (int c = 0; c < cols; ++c) {
     for (int r = 0; r < rows; ++r) {

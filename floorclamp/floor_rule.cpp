@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-int clampExponent(int e0) { return std::max(e0 - 2, std::min(e0, -24)); }
+int clampExponent(int e0) {
+  return std::max(e0 - 2, std::min(e0, -24));
+}
 
 float floorValue(int e) {
   double result = 1.0;

@@ -12,7 +12,9 @@ cv::Mat_<float> numbered(int rows, int cols) {
   return image;
 }
 
-int refcount(const cv::Mat& m) { return m.u ? m.u->refcount : 0; }
+int refcount(const cv::Mat& m) {
+  return m.u ? m.u->refcount : 0;
+}
 
 TEST(BlockGrid, FiveBySevenWithStepOneCoversEveryPosition) {
   cv::Mat_<float> image = numbered(5, 7);

@@ -77,7 +77,7 @@ TEST(ClassifyHomogeneity, SingleSpecialValueDecidesEveryBlockThatHoldsIt) {
     uchar inBlocks;
   };
   const Case cases[] = {
-      {0.0f, 0.5f, 1},  {0.0f, kInf, 1},   {0.0f, kNaN, 0},  {-2.0f, -kInf, 0},
+      {0.0f, 0.5f, 1},  {0.0f, kInf, 1},  {0.0f, kNaN, 0},   {-2.0f, -kInf, 0},
       {kNaN, -kInf, 0}, {kInf, -kInf, 0}, {-kInf, -kInf, 0}, {1e30f, 0.5f, 1},
   };
   for (const Case& k : cases) {

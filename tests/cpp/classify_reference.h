@@ -42,7 +42,10 @@ inline cv::Mat_<uchar> classify(const cv::Mat_<float>& image, int N, float thres
 inline cv::Mat_<float> speckle(int rows, int cols, std::mt19937& rng, double specialRate) {
   std::uniform_real_distribution<float> u(0.05f, 1.0f);
   std::uniform_real_distribution<double> pick(0.0, 1.0);
-  const float specials[] = {0.0f, -0.0f, -1.5f, std::numeric_limits<float>::quiet_NaN(),
+  const float specials[] = {0.0f,
+                            -0.0f,
+                            -1.5f,
+                            std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
   cv::Mat_<float> image(rows, cols);

@@ -145,12 +145,8 @@ TEST(SlidingBlockWindow, SkipsAndRepeatsTransformOnlyWhatIsNew) {
     std::vector<int> transformedByLast;
   };
   const Case cases[] = {
-      {{0, 10}, {10, 11, 12}},
-      {{0, 2}, {3, 4}},
-      {{0, 0}, {}},
-      {{4, 4}, {}},
-      {{3}, {3, 4, 5}},
-      {{0, 1, 2, 2}, {}},
+      {{0, 10}, {10, 11, 12}}, {{0, 2}, {3, 4}},   {{0, 0}, {}}, {{4, 4}, {}},
+      {{3}, {3, 4, 5}},        {{0, 1, 2, 2}, {}},
   };
   for (const Case& k : cases) {
     Recorder rec;

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# An allocation that fails inside either function is reported as an error
+# with the function's identifier, and the Octave session goes on.
+# Runs Octave with its address space limited to 1.8 GiB.
+set -euo pipefail
+octave=$1
+mexdir=$2
+ulimit -v $((1800 * 1024))
+"$octave" --no-gui --no-window-system --norc --quiet --eval "
+  addpath('$mexdir');
+  x = rand (2, 4e7);   % 640 MB: its rings and views cannot be allocated as well
+  try
+    m = VORAL_classifier (x, 2, 0);
+    error ('no error from the classifier');
+  catch e
+    assert (e.identifier, 'ToolboxKestro:ZELM:VORAL_classifier');
+    assert (e.message, 'VORAL_classifier: Out of memory: the array is too large for this function.');
+  end
+  clear x;
+  y = zeros (1.5e8, 1);   % 1.2 GB: its single-precision image does not fit beside it
+  try
+    b = liftfloor (y);
+    error ('no error from liftfloor');
+  catch e
+    assert (e.identifier, 'ToolboxKestro:ZELM:liftfloor');
+    assert (strncmp (e.message, 'liftfloor: Out of memory', 24), e.message);
+  end
+  clear y;
+  assert (isequal (VORAL_classifier ([1 1; 1 4], 2, 0.9), logical ([1 1; 1 0])));
+  assert (isequal (liftfloor ([0 1]), [0.25 1]));
+  disp ('both functions reported the failed allocation and still work');
+"
