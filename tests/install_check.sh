@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary folder and calls both functions from
+# there, the way a user does after addpath.
+set -euo pipefail
+build=$1
+octave=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+ls "$prefix"
+for f in VORAL_classifier.mex liftfloor.mex; do
+  [ -f "$prefix/$f" ] || { echo "missing $f in the install folder"; exit 1; }
+done
+"$octave" --no-gui --no-window-system --norc --quiet --eval "
+  addpath('$prefix');
+  assert (strcmp (which ('VORAL_classifier'), fullfile ('$prefix', 'VORAL_classifier.mex')));
+  assert (isequal (VORAL_classifier ([1 1; 1 4], 2, 0.9), logical ([1 1; 1 0])));
+  assert (isequal (liftfloor ([0 0.5; -3 2]), [0.0625 0.5; 0.0625 2]));
+  disp ('installed functions run');
+"
