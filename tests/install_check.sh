@@ -8,7 +8,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 ls "$prefix"
-for f in VORAL_classifier.mex liftfloor.mex; do
+for f in VORAL_classifier.mex liftfloor.mex VORAL_classifier.m liftfloor.m; do
   [ -f "$prefix/$f" ] || { echo "missing $f in the install folder"; exit 1; }
 done
 "$octave" --no-gui --no-window-system --norc --quiet --eval "
