@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds both MEX functions, and runs
+# the demonstration in Octave. Pictures go to out/demo (or the folder given).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+outdir=$(realpath -m "${1:-$root/out/demo}")
+bash "$root/scripts/build.sh"
+octave --no-gui --no-window-system --norc --quiet --eval \
+  "addpath('$build/mex'); addpath('$root/scripts'); voral_demo('$outdir');"
