@@ -1,17 +1,38 @@
 #include "classifier/classify_homogeneity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "classifier/block_kernels.h"
 #include "engine/element_ops.h"
 #include "engine/sliding_block_window.h"
+
+namespace {
+
+// Block positions handled per kernel call: their sums stay in L1.
+constexpr int kRun = 512;
+
+}  // namespace
 
 float blockArea(int N) {
   return static_cast<float>(static_cast<int64_t>(N) * static_cast<int64_t>(N));
 }
 
+// The block sums of a run of adjacent positions are formed side by side in
+// vector lanes, each lane adding exactly the values of its own block in the
+// plain order, read through the first position's views (the blocks of one
+// output row share their ring rows). The result is the plain path's, byte
+// for byte.
 void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
                          float threshold, uchar homogeneousValue, uchar heterogeneousValue) {
+  classifyHomogeneity(image, mask, N, threshold, homogeneousValue, heterogeneousValue,
+                      bestBlockKernels());
+}
+
+void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
+                         float threshold, uchar homogeneousValue, uchar heterogeneousValue,
+                         const BlockKernels& kernels) {
   const LogOp logOp;
   const SquareOp squareOp;
   SlidingBlockWindow<LogOp> logWindow(image, logOp, N);
@@ -23,25 +44,19 @@ void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, in
 
   static_cast<cv::Mat&>(mask) = cv::Scalar(static_cast<double>(heterogeneousValue), 0, 0, 0);
 
+  alignas(64) float sumSq[kRun];
+  alignas(64) float sumLog[kRun];
   for (int i = 0; i < logWindow.outRows; ++i) {
     logWindow.advance(i);
     squareWindow.advance(i);
     uchar* maskRow = mask[i + halfN] + halfN;
-    for (int j = 0; j < logWindow.outCols; ++j) {
+    for (int j = 0; j < logWindow.outCols; j += kRun) {
+      const int count = std::min(kRun, logWindow.outCols - j);
       const cv::Mat_<float>& S = squareWindow.block(i, j);
       const cv::Mat_<float>& L = logWindow.block(i, j);
-      float sumSq = 0.0f;
-      float sumLog = 0.0f;
-      for (int r = 0; r < S.rows; ++r) {
-        const float* sRow = S[r];
-        const float* lRow = L[r];
-        for (int c = 0; c < S.cols; ++c) {
-          sumSq += sRow[c];
-          sumLog += lRow[c];
-        }
-      }
-      const float D = logf(sumSq) - ((sumLog * 2.0f) / N2);
-      maskRow[j] = (D >= limit) ? heterogeneousValue : homogeneousValue;
+      kernels.sums(S[0], L[0], S.step1(), N, count, sumSq, sumLog);
+      kernels.decide(sumSq, sumLog, count, N2, limit, homogeneousValue, heterogeneousValue,
+                     maskRow + j);
     }
   }
 }

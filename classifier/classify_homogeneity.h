@@ -5,6 +5,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "classifier/block_kernels.h"
+
 // Fills mask (allocated by the caller with the image's size) with
 // homogeneousValue or heterogeneousValue for every block position, written
 // N / 2 rows below and right of the block's top-left corner; the border that
@@ -12,6 +14,16 @@
 // Preconditions: N >= 2, image.rows >= N, image.cols >= N.
 void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
                          float threshold, uchar homogeneousValue, uchar heterogeneousValue);
+
+// The same, with a chosen variant of the vectorised kernels.
+void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
+                         float threshold, uchar homogeneousValue, uchar heterogeneousValue,
+                         const BlockKernels& kernels);
+
+// The same classification computed one block and one element at a time,
+// exactly as the vectorised path must reproduce it.
+void classifyHomogeneityPlain(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
+                              float threshold, uchar homogeneousValue, uchar heterogeneousValue);
 
 // N * N formed without overflow and rounded once to single precision.
 float blockArea(int N);

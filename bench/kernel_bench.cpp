@@ -1,0 +1,62 @@
+// The classification's kernels alone, per variant: block sums of one output
+// row's positions, and their decisions.
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "classifier/block_kernels.h"
+
+namespace {
+
+constexpr int kCount = 512;
+
+void sumsBench(benchmark::State& state, BlockKernels kernels) {
+  const int N = static_cast<int>(state.range(0));
+  const size_t stride = 2048;
+  std::vector<float> ring(stride * 2 * N);
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> u(0.1f, 2.0f);
+  for (float& v : ring) v = u(rng);
+  std::vector<float> sumSq(kCount), sumLog(kCount);
+  for (auto _ : state) {
+    kernels.sums(ring.data(), ring.data() + stride, stride, N, kCount, sumSq.data(), sumLog.data());
+    benchmark::DoNotOptimize(sumSq.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_position"] = benchmark::Counter(
+      kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void decideBench(benchmark::State& state, BlockKernels kernels) {
+  std::vector<float> sumSq(kCount), sumLog(kCount);
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<float> u(0.5f, 2.0f);
+  for (int k = 0; k < kCount; ++k) {
+    sumSq[k] = 49.0f * u(rng) * u(rng);
+    sumLog[k] = 49.0f * std::log(u(rng)) * 0.5f;
+  }
+  std::vector<uchar> out(kCount);
+  for (auto _ : state) {
+    kernels.decide(sumSq.data(), sumLog.data(), kCount, 49.0f, 1.0f + std::log(49.0f), 0, 1,
+                   out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_position"] = benchmark::Counter(
+      kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+int registerAll() {
+  for (const BlockKernels& k : supportedBlockKernels()) {
+    benchmark::RegisterBenchmark((std::string("kernel/sums/") + k.name).c_str(), sumsBench, k)
+        ->Arg(3)
+        ->Arg(7)
+        ->Arg(11);
+    benchmark::RegisterBenchmark((std::string("kernel/decide/") + k.name).c_str(), decideBench, k);
+  }
+  return 0;
+}
+const int registered = registerAll();
+
+}  // namespace

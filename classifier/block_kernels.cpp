@@ -1,0 +1,309 @@
+#include "classifier/block_kernels.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The decision the plain path makes, for positions the fast test leaves open.
+inline uchar exactDecision(float sumSq, float sumLog, float N2, float limit, uchar homogeneous,
+                           uchar heterogeneous) {
+  const float D = logf(sumSq) - ((sumLog * 2.0f) / N2);
+  return D >= limit ? heterogeneous : homogeneous;
+}
+
+// ln 2 split so that e * kLn2Hi is exact for every exponent e of a float.
+constexpr float kLn2Hi = 0.693359375f;
+constexpr float kLn2Lo = -2.12194440e-4f;
+
+// How far the fast statistic must lie from the limit, relative to the size of
+// the numbers involved, for its decision to stand. The derivation is beside
+// decideKernel.
+constexpr float kMarginScale = 1.0f / 131072.0f;  // 2^-17
+
+}  // namespace
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+
+namespace {
+
+#define KERNEL_INLINE inline __attribute__((always_inline))
+
+// Vectors of `Bytes` bytes, the register width of the target a kernel is
+// compiled for.
+template <int Bytes>
+struct Vec {
+  typedef float f __attribute__((vector_size(Bytes)));
+  typedef int32_t i __attribute__((vector_size(Bytes)));
+  typedef float unaligned __attribute__((vector_size(Bytes), aligned(4), may_alias));
+  typedef uint8_t bytes __attribute__((vector_size(Bytes / 4)));
+  static constexpr int lanes = Bytes / 4;
+};
+
+// The low byte of every 32-bit lane (each lane holds a byte value or a
+// mask), as a vector of bytes.
+template <int B, size_t... I>
+KERNEL_INLINE typename Vec<B>::bytes narrowLanes(typename Vec<B>::i v, std::index_sequence<I...>) {
+  typedef uint8_t all __attribute__((vector_size(B)));
+  const all b = (all)v;
+  return __builtin_shufflevector(b, b, (4 * I)...);
+}
+template <int B>
+KERNEL_INLINE typename Vec<B>::bytes narrow(typename Vec<B>::i v) {
+  return narrowLanes<B>(v, std::make_index_sequence<B / 4>());
+}
+
+// Whether any lane of a byte vector (lanes 0 or 0xFF) is set.
+template <int B>
+KERNEL_INLINE bool anyLane(typename Vec<B>::bytes v) {
+  uint64_t words[(B / 4 + 7) / 8] = {};
+  std::memcpy(words, &v, B / 4);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return any != 0;
+}
+
+template <int B>
+KERNEL_INLINE typename Vec<B>::f load(const float* p) {
+  return *reinterpret_cast<const typename Vec<B>::unaligned*>(p);
+}
+template <int B>
+KERNEL_INLINE void store(float* p, typename Vec<B>::f v) {
+  *reinterpret_cast<typename Vec<B>::unaligned*>(p) = v;
+}
+
+// G groups of adjacent positions, a vector each, are summed at once, so that 2 * G
+// independent chains of additions are in flight. Each lane adds exactly the
+// values the scalar loop adds, in the same order, from the same 0.
+template <int B, int G>
+KERNEL_INLINE void blockSumsKernel(const float* sq, const float* lg, size_t stride, int N,
+                                   int count, float* sumSq, float* sumLog) {
+  typedef typename Vec<B>::f vf;
+  constexpr int kLanes = Vec<B>::lanes;
+  int j = 0;
+  for (; j + G * kLanes <= count; j += G * kLanes) {
+    vf s[G], l[G];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) s[g] = l[g] = vf{};
+    for (int r = 0; r < N; ++r) {
+      const float* ps = sq + r * stride + j;
+      const float* pl = lg + r * stride + j;
+      for (int c = 0; c < N; ++c) {
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) {
+          s[g] += load<B>(ps + c + g * kLanes);
+          l[g] += load<B>(pl + c + g * kLanes);
+        }
+      }
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+      store<B>(sumSq + j + g * kLanes, s[g]);
+      store<B>(sumLog + j + g * kLanes, l[g]);
+    }
+  }
+  for (; j + kLanes <= count; j += kLanes) {
+    vf s = vf{}, l = vf{};
+    for (int r = 0; r < N; ++r) {
+      const float* ps = sq + r * stride + j;
+      const float* pl = lg + r * stride + j;
+      for (int c = 0; c < N; ++c) {
+        s += load<B>(ps + c);
+        l += load<B>(pl + c);
+      }
+    }
+    store<B>(sumSq + j, s);
+    store<B>(sumLog + j, l);
+  }
+  for (; j < count; ++j) {
+    float s = 0.0f, l = 0.0f;
+    for (int r = 0; r < N; ++r) {
+      for (int c = 0; c < N; ++c) {
+        s += sq[r * stride + j + c];
+        l += lg[r * stride + j + c];
+      }
+    }
+    sumSq[j] = s;
+    sumLog[j] = l;
+  }
+}
+
+// ln x for normal positive finite x, to within a few units in the last place
+// of the result (the accuracy test measures it over whole binades). x = 2^e m
+// with m in [sqrt(1/2), sqrt(2)); ln m = 2 atanh(f) with f = (m - 1) / (m + 1),
+// |f| <= 0.1716, from its series to f^9 (the next term is below 2^-29 of the
+// sum); ln x = ln m + e ln 2 with ln 2 split in two.
+template <int B>
+KERNEL_INLINE typename Vec<B>::f approxLogKernel(typename Vec<B>::f x) {
+  typedef typename Vec<B>::f vf;
+  typedef typename Vec<B>::i vi;
+  const vi bits = (vi)x;
+  vi e = (bits >> 23) - 127;
+  vf m = (vf)((bits & 0x007FFFFF) | 0x3F800000);
+  const vi big = m > 1.41421356f;
+  m = (vf)(((vi)m & ~big) | ((vi)(m * 0.5f) & big));
+  e = e - big;
+  const vf f = (m - 1.0f) / (m + 1.0f);
+  const vf f2 = f * f;
+  const vf p = (((f2 * (1.0f / 9.0f) + (1.0f / 7.0f)) * f2 + 0.2f) * f2 + (1.0f / 3.0f)) * f2;
+  const vf t = f + f;
+  const vf lnm = t + t * p;
+  const vf ef = __builtin_convertvector(e, vf);
+  return (lnm + ef * kLn2Lo) + ef * kLn2Hi;
+}
+
+// Why a decision from the fast logarithm equals the plain one.
+//
+// The plain path decides D >= limit with D = fl(L - q), L = logf(s) and
+// q = fl(fl(l * 2) / N2); q is formed here by the same two operations, so it
+// is the same value. Let y be the fast logarithm and X = |y| + |q| + |limit|.
+//   1. |y - ln s| <= 8 u |ln s|, u = 2^-24 (the accuracy test bounds it by
+//      4 ulp of the result, that is by 8 u |ln s|, over every input it runs).
+//   2. |L - ln s| <= 8 u |ln s|: the platform's logf is assumed within 4 ulp
+//      (glibc documents below 1).
+//   So |L - y| <= 16 u |ln s| <= 17 u X (|ln s| <= |y| (1 + 8 u)).
+//   3. fl() is monotone and limit is a float, so L - q >= limit gives
+//      D >= limit, and L - q < limit - ulp(limit) gives D < limit. The
+//      distance ulp(limit) is at most 2 u |limit| <= 2 u X.
+//   4. The test below is made in single precision: t = fl(y - q) and
+//      fl(t -+ margin) each add a relative error of u, less than 3 u X
+//      together (|t| <= X, margin << X).
+// Together the fast decision stands whenever y - q lies more than 22 u X
+// from the limit; the margin used, 2^-17 X = 128 u X, is almost six times
+// that. Lanes with s not normal, or q not finite, or a limit that is not
+// finite, take the plain computation; so do the lanes within the margin.
+template <int B>
+KERNEL_INLINE void decideKernel(const float* sumSq, const float* sumLog, int count, float N2,
+                                float limit, uchar homogeneous, uchar heterogeneous, uchar* out) {
+  typedef typename Vec<B>::f vf;
+  typedef typename Vec<B>::i vi;
+  constexpr int kLanes = Vec<B>::lanes;
+  int j = 0;
+  if (std::isfinite(limit)) {
+    const float limitSize = std::fabs(limit);
+    for (; j + kLanes <= count; j += kLanes) {
+      const vf s = load<B>(sumSq + j);
+      const vf q = (load<B>(sumLog + j) * 2.0f) / N2;
+      const vf y = approxLogKernel<B>(s);
+      const vi usable = (s >= FLT_MIN) & (s <= FLT_MAX) & (q >= -FLT_MAX) & (q <= FLT_MAX);
+      const vf margin =
+          ((vf)((vi)y & 0x7FFFFFFF) + (vf)((vi)q & 0x7FFFFFFF) + limitSize) * kMarginScale;
+      const vf t = y - q;
+      const vi above = ((t - margin) >= limit) & usable;
+      const vi below = ((t + margin) < limit) & usable;
+      const vi value = (above & heterogeneous) | (~above & homogeneous);
+      const typename Vec<B>::bytes decided = narrow<B>(value);
+      std::memcpy(out + j, &decided, kLanes);
+      const typename Vec<B>::bytes open = narrow<B>(~(above | below));
+      if (anyLane<B>(open)) {
+        for (int k = 0; k < kLanes; ++k) {
+          if (open[k]) {
+            out[j + k] =
+                exactDecision(sumSq[j + k], sumLog[j + k], N2, limit, homogeneous, heterogeneous);
+          }
+        }
+      }
+    }
+  }
+  for (; j < count; ++j)
+    out[j] = exactDecision(sumSq[j], sumLog[j], N2, limit, homogeneous, heterogeneous);
+}
+
+__attribute__((target("avx512f"))) void sumsAvx512(const float* sq, const float* lg, size_t stride,
+                                                   int N, int count, float* sumSq, float* sumLog) {
+  blockSumsKernel<64, 4>(sq, lg, stride, N, count, sumSq, sumLog);
+}
+__attribute__((target("avx512f"))) void decideAvx512(const float* sumSq, const float* sumLog,
+                                                     int count, float N2, float limit,
+                                                     uchar homogeneous, uchar heterogeneous,
+                                                     uchar* out) {
+  decideKernel<64>(sumSq, sumLog, count, N2, limit, homogeneous, heterogeneous, out);
+}
+__attribute__((target("avx2"))) void sumsAvx2(const float* sq, const float* lg, size_t stride,
+                                              int N, int count, float* sumSq, float* sumLog) {
+  blockSumsKernel<32, 4>(sq, lg, stride, N, count, sumSq, sumLog);
+}
+__attribute__((target("avx2"))) void decideAvx2(const float* sumSq, const float* sumLog, int count,
+                                                float N2, float limit, uchar homogeneous,
+                                                uchar heterogeneous, uchar* out) {
+  decideKernel<32>(sumSq, sumLog, count, N2, limit, homogeneous, heterogeneous, out);
+}
+void sumsBaseline(const float* sq, const float* lg, size_t stride, int N, int count, float* sumSq,
+                  float* sumLog) {
+  blockSumsKernel<16, 4>(sq, lg, stride, N, count, sumSq, sumLog);
+}
+void decideBaseline(const float* sumSq, const float* sumLog, int count, float N2, float limit,
+                    uchar homogeneous, uchar heterogeneous, uchar* out) {
+  decideKernel<16>(sumSq, sumLog, count, N2, limit, homogeneous, heterogeneous, out);
+}
+
+const BlockKernels kAvx512{"avx512f", sumsAvx512, decideAvx512};
+const BlockKernels kAvx2{"avx2", sumsAvx2, decideAvx2};
+const BlockKernels kBaseline{"sse2", sumsBaseline, decideBaseline};
+
+}  // namespace
+
+const BlockKernels& bestBlockKernels() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return kAvx512;
+  if (__builtin_cpu_supports("avx2")) return kAvx2;
+  return kBaseline;
+}
+
+std::vector<BlockKernels> supportedBlockKernels() {
+  __builtin_cpu_init();
+  std::vector<BlockKernels> kernels;
+  if (__builtin_cpu_supports("avx512f")) kernels.push_back(kAvx512);
+  if (__builtin_cpu_supports("avx2")) kernels.push_back(kAvx2);
+  kernels.push_back(kBaseline);
+  return kernels;
+}
+
+float approxLog(float x) {
+  const Vec<16>::f v = Vec<16>::f{} + x;
+  return approxLogKernel<16>(v)[0];
+}
+
+#else  // Compilers without GNU vector extensions: the scalar loops.
+
+namespace {
+
+void sumsScalar(const float* sq, const float* lg, size_t stride, int N, int count, float* sumSq,
+                float* sumLog) {
+  for (int j = 0; j < count; ++j) {
+    float s = 0.0f, l = 0.0f;
+    for (int r = 0; r < N; ++r) {
+      for (int c = 0; c < N; ++c) {
+        s += sq[r * stride + j + c];
+        l += lg[r * stride + j + c];
+      }
+    }
+    sumSq[j] = s;
+    sumLog[j] = l;
+  }
+}
+
+void decideScalar(const float* sumSq, const float* sumLog, int count, float N2, float limit,
+                  uchar homogeneous, uchar heterogeneous, uchar* out) {
+  for (int j = 0; j < count; ++j)
+    out[j] = exactDecision(sumSq[j], sumLog[j], N2, limit, homogeneous, heterogeneous);
+}
+
+const BlockKernels kScalar{"scalar", sumsScalar, decideScalar};
+
+}  // namespace
+
+const BlockKernels& bestBlockKernels() {
+  return kScalar;
+}
+std::vector<BlockKernels> supportedBlockKernels() {
+  return {kScalar};
+}
+float approxLog(float x) {
+  return logf(x);
+}
+
+#endif
