@@ -73,6 +73,7 @@ function build_voral_mex(outdir, varargin)
   targets = {
     'VORAL_classifier', [{fullfile(root, 'classifier', 'VORAL_classifier_gateway.cpp'), ...
                           fullfile(root, 'classifier', 'classify_homogeneity.cpp'), ...
+                          fullfile(root, 'classifier', 'block_kernels.cpp'), ...
                           fullfile(root, 'engine', 'block_grid.cpp')}, bridge], ...
                         fullfile(root, 'classifier', 'VORAL_classifier.m')
     'liftfloor', [{fullfile(root, 'floorclamp', 'liftfloor_gateway.cpp'), ...
@@ -81,7 +82,7 @@ function build_voral_mex(outdir, varargin)
                  fullfile(root, 'floorclamp', 'liftfloor.m')
   };
 
-  flags = '-O2 -fvisibility=hidden -fvisibility-inlines-hidden -ffp-contract=off -std=c++17';
+  flags = '-O2 -Wno-psabi -fvisibility=hidden -fvisibility-inlines-hidden -ffp-contract=off -std=c++17';
   if exist('OCTAVE_VERSION', 'builtin')
     % Octave's mex is mkoctfile --mex, which takes the flags from the environment.
     saved = getenv('CXXFLAGS');
