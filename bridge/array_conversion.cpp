@@ -1,5 +1,7 @@
 #include "bridge/array_conversion.h"
 
+#include "bridge/layout_copy.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -29,12 +31,7 @@ void floatImageFromArray(const mxArray* array, cv::Mat_<float>& image) {
   const int cols = static_cast<int>(N);
   image.create(rows, cols);
   if (image.empty()) return;
-  const double* data = mxGetPr(array);
-  for (int c = 0; c < cols; ++c) {
-    for (int r = 0; r < rows; ++r) {
-      image(r, c) = static_cast<float>(*data++);
-    }
-  }
+  layout::columnMajorToImage(mxGetPr(array), image, [](double v) { return static_cast<float>(v); });
 }
 
 mxArray* logicalArrayFromMask(cv::Mat_<uchar> mask) {
@@ -43,12 +40,8 @@ mxArray* logicalArrayFromMask(cv::Mat_<uchar> mask) {
   const int cols = mask.cols;
   mxArray* array = mxCreateNumericMatrix(static_cast<size_t>(rows), static_cast<size_t>(cols),
                                          mxLOGICAL_CLASS, mxREAL);
-  unsigned char* data = static_cast<unsigned char*>(mxGetData(array));
-  for (int c = 0; c < cols; ++c) {
-    for (int r = 0; r < rows; ++r) {
-      *data++ = mask(r, c);
-    }
-  }
+  layout::imageToColumnMajor(mask, static_cast<unsigned char*>(mxGetData(array)),
+                             [](uchar v) { return v; });
   return array;
 }
 
@@ -58,11 +51,6 @@ mxArray* doubleArrayFromImage(cv::Mat_<float> image) {
   const int cols = image.cols;
   mxArray* array =
       mxCreateDoubleMatrix(static_cast<size_t>(rows), static_cast<size_t>(cols), mxREAL);
-  double* data = mxGetPr(array);
-  for (int c = 0; c < cols; ++c) {
-    for (int r = 0; r < rows; ++r) {
-      *data++ = static_cast<double>(image(r, c));
-    }
-  }
+  layout::imageToColumnMajor(image, mxGetPr(array), [](float v) { return static_cast<double>(v); });
   return array;
 }

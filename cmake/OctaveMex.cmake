@@ -20,11 +20,11 @@ target_include_directories(voral_mex_api SYSTEM INTERFACE ${VORAL_OCTAVE_INCLUDE
 set(VORAL_MEX_DIR ${CMAKE_BINARY_DIR}/mex)
 set(VORAL_MEX_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/mex_exports.map)
 
-# voral_add_mex(name SOURCES ... LIBS ... HELP file.m)
+# voral_add_mex(name SOURCES ... LIBS ... [HELP file.m] [NO_INSTALL])
 # The help file holds the function's help comment; it is copied beside the
 # MEX file and installed with it, so that `help name` shows it.
 function(voral_add_mex name)
-  cmake_parse_arguments(ARG "" "HELP" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL" "HELP" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} voral_mex_api)
   # The host resolves the MEX calls when it loads the file; OpenCV's archive
@@ -34,7 +34,9 @@ function(voral_add_mex name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".mex"
                         LIBRARY_OUTPUT_DIRECTORY ${VORAL_MEX_DIR}
                         LINK_DEPENDS ${VORAL_MEX_EXPORTS})
-  install(TARGETS ${name} LIBRARY DESTINATION .)
+  if(NOT ARG_NO_INSTALL)
+    install(TARGETS ${name} LIBRARY DESTINATION .)
+  endif()
   if(ARG_HELP)
     configure_file(${ARG_HELP} ${VORAL_MEX_DIR}/${name}.m COPYONLY)
     install(FILES ${ARG_HELP} DESTINATION .)

@@ -22,7 +22,7 @@ void raiseToFloor(cv::Mat_<float>& image, float floor) {
   for (int r = 0; r < image.rows; ++r) {
     float* row = image[r];
     for (int c = 0; c < image.cols; ++c) {
-      if (floor > row[c]) row[c] = floor;
+      row[c] = floor > row[c] ? floor : row[c];
     }
   }
 }

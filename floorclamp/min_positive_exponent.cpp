@@ -4,14 +4,15 @@
 #include <limits>
 
 float smallestPositive(const cv::Mat_<float>& image) {
-  float m = std::numeric_limits<float>::quiet_NaN();
+  // The smallest of the positive elements is the same whatever the order of
+  // the visit (no NaN or zero takes part), so the rows are scanned with a
+  // select that the compiler can vectorise.
+  float m = std::numeric_limits<float>::infinity();
   for (int r = 0; r < image.rows; ++r) {
     const float* row = image[r];
     for (int c = 0; c < image.cols; ++c) {
       const float v = row[c];
-      // !(m > 0) holds while m is still NaN, so the first positive element
-      // is taken wherever it stands; a NaN v fails v > 0.
-      if (v > 0.0f && (m > v || !(m > 0.0f))) m = v;
+      m = (v > 0.0f && v < m) ? v : m;  // a NaN v fails v > 0
     }
   }
   return m;
@@ -19,7 +20,7 @@ float smallestPositive(const cv::Mat_<float>& image) {
 
 std::optional<int> minPositiveExponent(const cv::Mat_<float>& image) {
   const float m = smallestPositive(image);
-  if (!(m > 0.0f) || std::isinf(m)) return std::nullopt;
+  if (std::isinf(m)) return std::nullopt;
   const float l = logf(m);
   const double q = static_cast<double>(l) / log(2.0);
   return static_cast<int>(floor(q));

@@ -6,9 +6,8 @@
 
 #include <opencv2/core.hpp>
 
-// The smallest positive element of image, scanning rows in order. NaN is
-// never taken; -0.0 is not positive; +inf is positive. Returns NaN when the
-// image holds no positive element.
+// The smallest positive element of image. NaN is never taken; -0.0 is not
+// positive. Returns +inf when the image holds no finite positive element.
 float smallestPositive(const cv::Mat_<float>& image);
 
 // floor(logf(m) / log(2.0)) for the smallest positive element m, the

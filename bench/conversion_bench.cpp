@@ -1,0 +1,102 @@
+// The layout copies of the conversions and the floor clamp's passes, per
+// element, on a 4096-by-4096 matrix.
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bridge/layout_copy.h"
+#include "floorclamp/floor_rule.h"
+#include "floorclamp/min_positive_exponent.h"
+
+namespace {
+
+constexpr int kSide = 4096;
+
+const std::vector<double>& columnMajor() {
+  static std::vector<double> data = [] {
+    std::vector<double> d(size_t(kSide) * kSide);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-0.1, 1.0);
+    for (double& v : d) v = u(rng);
+    return d;
+  }();
+  return data;
+}
+
+void perElement(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+}
+
+void toImage(benchmark::State& state) {
+  const std::vector<double>& data = columnMajor();
+  cv::Mat_<float> image(kSide, kSide);
+  for (auto _ : state) {
+    layout::columnMajorToImage(data.data(), image, [](double v) { return static_cast<float>(v); });
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+void toImageColumnByColumn(benchmark::State& state) {
+  const std::vector<double>& data = columnMajor();
+  cv::Mat_<float> image(kSide, kSide);
+  for (auto _ : state) {
+    const double* p = data.data();
+    for (int c = 0; c < kSide; ++c)
+      for (int r = 0; r < kSide; ++r) image(r, c) = static_cast<float>(*p++);
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+void fromImage(benchmark::State& state) {
+  cv::Mat_<float> image(kSide, kSide);
+  layout::columnMajorToImage(columnMajor().data(), image,
+                             [](double v) { return static_cast<float>(v); });
+  std::vector<double> out(size_t(kSide) * kSide);
+  for (auto _ : state) {
+    layout::imageToColumnMajor(image, out.data(), [](float v) { return static_cast<double>(v); });
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+void fromImageColumnByColumn(benchmark::State& state) {
+  cv::Mat_<float> image(kSide, kSide);
+  layout::columnMajorToImage(columnMajor().data(), image,
+                             [](double v) { return static_cast<float>(v); });
+  std::vector<double> out(size_t(kSide) * kSide);
+  for (auto _ : state) {
+    double* p = out.data();
+    for (int c = 0; c < kSide; ++c)
+      for (int r = 0; r < kSide; ++r) *p++ = image(r, c);
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+void floorClamp(benchmark::State& state) {
+  cv::Mat_<float> source(kSide, kSide);
+  layout::columnMajorToImage(columnMajor().data(), source,
+                             [](double v) { return static_cast<float>(v); });
+  cv::Mat_<float> image = source.clone();
+  for (auto _ : state) {
+    const std::optional<int> e0 = minPositiveExponent(image);
+    if (e0) raiseToFloor(image, floorValue(clampExponent(*e0)));
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+BENCHMARK(toImage)->Name("conversion/to_image/banded")->Unit(benchmark::kMillisecond);
+BENCHMARK(toImageColumnByColumn)
+    ->Name("conversion/to_image/column_by_column")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(fromImage)->Name("conversion/from_image/banded")->Unit(benchmark::kMillisecond);
+BENCHMARK(fromImageColumnByColumn)
+    ->Name("conversion/from_image/column_by_column")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(floorClamp)->Name("floorclamp/exponent_and_clamp")->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,56 @@
+// Copies between a column-major array (the host's layout) and a row-major
+// image, element by element with a conversion. The matrix is walked in bands
+// of kBand columns, each band row by row: the band's columns are read (or
+// written) as kBand sequential streams while each image row receives (or
+// gives) kBand adjacent elements, so both sides stay in cache and no access
+// crosses a page per element. Each element is read once and written once;
+// only the order of the accesses differs from a column-by-column walk.
+#pragma once
+
+#include <cstddef>
+
+#include <opencv2/core.hpp>
+
+namespace layout {
+
+constexpr int kBand = 8;
+
+// image(r, c) = convert(data[c * rows + r]) for the image's rows and columns.
+template <class From, class To, class Convert>
+void columnMajorToImage(const From* data, cv::Mat_<To>& image, Convert convert) {
+  const int rows = image.rows, cols = image.cols;
+  const size_t M = static_cast<size_t>(rows);
+  int c0 = 0;
+  for (; c0 + kBand <= cols; c0 += kBand) {
+    const From* in = data + static_cast<size_t>(c0) * M;
+    for (int r = 0; r < rows; ++r) {
+      To* out = image[r] + c0;
+      for (int k = 0; k < kBand; ++k) out[k] = convert(in[k * M + r]);
+    }
+  }
+  for (; c0 < cols; ++c0) {
+    const From* in = data + static_cast<size_t>(c0) * M;
+    for (int r = 0; r < rows; ++r) image[r][c0] = convert(in[r]);
+  }
+}
+
+// data[c * rows + r] = convert(image(r, c)) for the image's rows and columns.
+template <class From, class To, class Convert>
+void imageToColumnMajor(const cv::Mat_<From>& image, To* data, Convert convert) {
+  const int rows = image.rows, cols = image.cols;
+  const size_t M = static_cast<size_t>(rows);
+  int c0 = 0;
+  for (; c0 + kBand <= cols; c0 += kBand) {
+    To* out = data + static_cast<size_t>(c0) * M;
+    for (int r = 0; r < rows; ++r) {
+      const From* in = image[r] + c0;
+      for (int k = 0; k < kBand; ++k) out[k * M + r] = convert(in[k]);
+    }
+  }
+  for (; c0 < cols; ++c0) {
+    To* out = data + static_cast<size_t>(c0) * M;
+    for (int r = 0; r < rows; ++r) out[r] = convert(image[r][c0]);
+  }
+}
+
+}  // namespace layout
