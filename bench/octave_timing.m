@@ -21,7 +21,16 @@ function octave_timing ()
   printf ("masks differ at %d of %d positions (conv2 sums in another order)\n", ...
           nnz (a != b), numel (a));
 
+  % Memory: the peak resident size during one call, beside what the design holds.
   n = 4096;
+  A = rand (n);
+  before = peak_kib ();
+  m = VORAL_classifier (A, 7, 1.0);
+  grown = peak_kib () - before;
+  printf ("\npeak memory of a %d x %d classifier call: +%.1f MiB (float image %.0f, mask %.0f, result %.0f MiB)\n", ...
+          n, n, grown / 1024, n^2 * 4 / 2^20, n^2 / 2^20, n^2 / 2^20);
+  clear m;
+
   A = rand (n);
   A(rand (n) < 0.05) = 0;
   A(1:7:end) = -A(1:7:end);
@@ -37,6 +46,10 @@ function octave_timing ()
   printf ("%-28s %9.1f ms  (liftfloor / mex_copy = %.2f)\n", "mex_copy (a MEX memcpy)", ...
           1000 * tc, tl / tc);
   assert (isequal (liftfloor (A), indexing_liftfloor (A)));
+end
+
+function kib = peak_kib ()
+  kib = str2double (regexp (fileread ("/proc/self/status"), 'VmHWM:\s*(\d+)', "tokens", "once"){1});
 end
 
 function t = median_time (f, reps)
