@@ -23,7 +23,7 @@ class BlockGrid {
   }
 
  private:
-  const cv::Mat_<float>* source;
+  [[maybe_unused]] const cv::Mat_<float>* source;  // the image the grid was built over
 
  public:
   const int blockRows;

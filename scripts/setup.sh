@@ -9,16 +9,8 @@ packages=(
   libopencv-core-dev
   octave liboctave-dev
   googletest libgtest-dev libbenchmark-dev
-  libhwy-dev
+  clang libclang-rt-14-dev
 )
-# Extra groups: "sanitize" adds clang and its runtimes for the sanitizer and fuzzing runs.
-for group in "$@"; do
-  case "$group" in
-    sanitize) packages+=(clang libclang-rt-14-dev) ;;
-    *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
-  esac
-done
-
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then

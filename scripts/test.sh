@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, builds, and runs every
-# C++ and Octave test through CTest.
+# The whole test suite: installs what is missing, then
+#   1. builds the project and, with AddressSanitizer and
+#      UndefinedBehaviorSanitizer, a second time (build-sanitize/);
+#   2. runs the fuzz targets for FUZZ_SECONDS each (default 20);
+#   3. runs every C++ and Octave test through CTest in the sanitizer build
+#      (Octave with the sanitizer runtime preloaded), then in the normal one.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+sanitize=${SANITIZE_BUILD_DIR:-$root/build-sanitize}
+jobs=$(nproc)
+
 bash "$root/scripts/build.sh"
-cd "$build"
-ctest --output-on-failure -j "$(nproc)"
+BUILD_DIR="$sanitize" bash "$root/scripts/build.sh" -DVORAL_SANITIZE=ON -DVORAL_BUILD_BENCHMARKS=OFF
+bash "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
+
+echo "== tests with the sanitizers"
+(cd "$sanitize" && ctest --output-on-failure -j "$jobs")
+echo "== tests"
+(cd "$build" && ctest --output-on-failure -j "$jobs")
