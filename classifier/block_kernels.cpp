@@ -56,15 +56,6 @@ KERNEL_INLINE typename Vec<B>::bytes narrow(typename Vec<B>::i v) {
   return narrowLanes<B>(v, std::make_index_sequence<B / 4>());
 }
 
-// Whether any lane of a byte vector (lanes 0 or 0xFF) is set.
-template <int B>
-KERNEL_INLINE bool anyLane(typename Vec<B>::bytes v) {
-  uint64_t words[(B / 4 + 7) / 8] = {};
-  std::memcpy(words, &v, B / 4);
-  uint64_t any = 0;
-  for (uint64_t w : words) any |= w;
-  return any != 0;
-}
 
 template <int B>
 KERNEL_INLINE typename Vec<B>::f load(const float* p) {
@@ -184,22 +175,33 @@ KERNEL_INLINE void decideKernel(const float* sumSq, const float* sumLog, int cou
   int j = 0;
   if (std::isfinite(limit)) {
     const float limitSize = std::fabs(limit);
-    for (; j + kLanes <= count; j += kLanes) {
-      const vf s = load<B>(sumSq + j);
-      const vf q = (load<B>(sumLog + j) * 2.0f) / N2;
-      const vf y = approxLogKernel<B>(s);
-      const vi usable = (s >= FLT_MIN) & (s <= FLT_MAX) & (q >= -FLT_MAX) & (q <= FLT_MAX);
-      const vf margin =
-          ((vf)((vi)y & 0x7FFFFFFF) + (vf)((vi)q & 0x7FFFFFFF) + limitSize) * kMarginScale;
-      const vf t = y - q;
-      const vi above = ((t - margin) >= limit) & usable;
-      const vi below = ((t + margin) < limit) & usable;
-      const vi value = (above & heterogeneous) | (~above & homogeneous);
-      const typename Vec<B>::bytes decided = narrow<B>(value);
-      std::memcpy(out + j, &decided, kLanes);
-      const typename Vec<B>::bytes open = narrow<B>(~(above | below));
-      if (anyLane<B>(open)) {
-        for (int k = 0; k < kLanes; ++k) {
+    // In chunks: first every lane decides, without branches, marking the
+    // lanes it cannot settle; then those few take the plain computation.
+    constexpr int kChunk = 64;
+    for (; j + kChunk <= count; j += kChunk) {
+      alignas(16) uint8_t open[kChunk];
+#pragma GCC unroll 2
+      for (int v = 0; v < kChunk; v += kLanes) {
+        const vf s = load<B>(sumSq + j + v);
+        const vf q = (load<B>(sumLog + j + v) * 2.0f) / N2;
+        const vf y = approxLogKernel<B>(s);
+        const vi usable = (s >= FLT_MIN) & (s <= FLT_MAX) & (q >= -FLT_MAX) & (q <= FLT_MAX);
+        const vf margin =
+            ((vf)((vi)y & 0x7FFFFFFF) + (vf)((vi)q & 0x7FFFFFFF) + limitSize) * kMarginScale;
+        const vf t = y - q;
+        const vi above = ((t - margin) >= limit) & usable;
+        const vi below = ((t + margin) < limit) & usable;
+        const vi value = (above & heterogeneous) | (~above & homogeneous);
+        const typename Vec<B>::bytes decided = narrow<B>(value);
+        std::memcpy(out + j + v, &decided, kLanes);
+        const typename Vec<B>::bytes unsettled = narrow<B>(~(above | below));
+        std::memcpy(open + v, &unsettled, kLanes);
+      }
+      for (int w = 0; w < kChunk; w += 8) {
+        uint64_t word;
+        std::memcpy(&word, open + w, 8);
+        if (word == 0) continue;
+        for (int k = w; k < w + 8; ++k) {
           if (open[k]) {
             out[j + k] =
                 exactDecision(sumSq[j + k], sumLog[j + k], N2, limit, homogeneous, heterogeneous);
