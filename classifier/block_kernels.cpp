@@ -15,6 +15,22 @@ inline uchar exactDecision(float sumSq, float sumLog, float N2, float limit, uch
   return D >= limit ? heterogeneous : homogeneous;
 }
 
+// The block sums of positions first .. count - 1, one at a time.
+inline void scalarSums(const float* sq, const float* lg, size_t stride, int N, int first, int count,
+                       float* sumSq, float* sumLog) {
+  for (int j = first; j < count; ++j) {
+    float s = 0.0f, l = 0.0f;
+    for (int r = 0; r < N; ++r) {
+      for (int c = 0; c < N; ++c) {
+        s += sq[r * stride + j + c];
+        l += lg[r * stride + j + c];
+      }
+    }
+    sumSq[j] = s;
+    sumLog[j] = l;
+  }
+}
+
 // ln 2 split so that e * kLn2Hi is exact for every exponent e of a float.
 constexpr float kLn2Hi = 0.693359375f;
 constexpr float kLn2Lo = -2.12194440e-4f;
@@ -55,7 +71,6 @@ template <int B>
 KERNEL_INLINE typename Vec<B>::bytes narrow(typename Vec<B>::i v) {
   return narrowLanes<B>(v, std::make_index_sequence<B / 4>());
 }
-
 
 template <int B>
 KERNEL_INLINE typename Vec<B>::f load(const float* p) {
@@ -109,17 +124,7 @@ KERNEL_INLINE void blockSumsKernel(const float* sq, const float* lg, size_t stri
     store<B>(sumSq + j, s);
     store<B>(sumLog + j, l);
   }
-  for (; j < count; ++j) {
-    float s = 0.0f, l = 0.0f;
-    for (int r = 0; r < N; ++r) {
-      for (int c = 0; c < N; ++c) {
-        s += sq[r * stride + j + c];
-        l += lg[r * stride + j + c];
-      }
-    }
-    sumSq[j] = s;
-    sumLog[j] = l;
-  }
+  scalarSums(sq, lg, stride, N, j, count, sumSq, sumLog);
 }
 
 // ln x for normal positive finite x, to within a few units in the last place
@@ -275,17 +280,7 @@ namespace {
 
 void sumsScalar(const float* sq, const float* lg, size_t stride, int N, int count, float* sumSq,
                 float* sumLog) {
-  for (int j = 0; j < count; ++j) {
-    float s = 0.0f, l = 0.0f;
-    for (int r = 0; r < N; ++r) {
-      for (int c = 0; c < N; ++c) {
-        s += sq[r * stride + j + c];
-        l += lg[r * stride + j + c];
-      }
-    }
-    sumSq[j] = s;
-    sumLog[j] = l;
-  }
+  scalarSums(sq, lg, stride, N, 0, count, sumSq, sumLog);
 }
 
 void decideScalar(const float* sumSq, const float* sumLog, int count, float N2, float limit,

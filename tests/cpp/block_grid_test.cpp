@@ -2,15 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "numbered_image.h"
 
-// Image whose element (r, c) holds 100 * r + c, so a view's origin can be read off.
-cv::Mat_<float> numbered(int rows, int cols) {
-  cv::Mat_<float> image(rows, cols);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) image(r, c) = static_cast<float>(100 * r + c);
-  return image;
-}
+namespace {
 
 int refcount(const cv::Mat& m) {
   return m.u ? m.u->refcount : 0;

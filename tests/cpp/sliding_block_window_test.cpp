@@ -7,17 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "numbered_image.h"
+
 #include "engine/element_ops.h"
 
 namespace {
-
-// Element (r, c) holds 100 * r + c.
-cv::Mat_<float> numbered(int rows, int cols) {
-  cv::Mat_<float> image(rows, cols);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) image(r, c) = static_cast<float>(100 * r + c);
-  return image;
-}
 
 // Copies values unchanged and records, per call, which source row it read
 // (from the numbered values) and which memory row it wrote.
