@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bridge/layout_copy.h"
+#include "bridge/layout_kernels.h"
 #include "floorclamp/floor_rule.h"
 #include "floorclamp/min_positive_exponent.h"
 
@@ -33,6 +34,27 @@ void toImage(benchmark::State& state) {
   cv::Mat_<float> image(kSide, kSide);
   for (auto _ : state) {
     layout::columnMajorToImage(data.data(), image, [](double v) { return static_cast<float>(v); });
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+void toImageTransposed(benchmark::State& state) {
+  const std::vector<double>& data = columnMajor();
+  cv::Mat_<float> image(kSide, kSide);
+  for (auto _ : state) {
+    doublesToImage(data.data(), image);
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+void fromImageTransposed(benchmark::State& state) {
+  cv::Mat_<float> image(kSide, kSide);
+  doublesToImage(columnMajor().data(), image);
+  std::vector<double> out(size_t(kSide) * kSide);
+  for (auto _ : state) {
+    imageToDoubles(image, out.data());
     benchmark::ClobberMemory();
   }
   perElement(state);
@@ -89,6 +111,10 @@ void floorClamp(benchmark::State& state) {
   perElement(state);
 }
 
+BENCHMARK(toImageTransposed)->Name("conversion/to_image/transposed")->Unit(benchmark::kMillisecond);
+BENCHMARK(fromImageTransposed)
+    ->Name("conversion/from_image/transposed")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(toImage)->Name("conversion/to_image/banded")->Unit(benchmark::kMillisecond);
 BENCHMARK(toImageColumnByColumn)
     ->Name("conversion/to_image/column_by_column")

@@ -1,6 +1,7 @@
 #include "bridge/array_conversion.h"
 
 #include "bridge/layout_copy.h"
+#include "bridge/layout_kernels.h"
 
 #include <cstdint>
 #include <limits>

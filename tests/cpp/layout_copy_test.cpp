@@ -1,8 +1,14 @@
 #include "bridge/layout_copy.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "bridge/layout_kernels.h"
 
 namespace {
 
@@ -25,6 +31,45 @@ TEST(LayoutCopy, ColumnMajorRoundTripForEveryShape) {
       std::vector<double> back(data.size(), -7.0);
       layout::imageToColumnMajor(image, back.data(), [](float v) { return double(v); });
       EXPECT_EQ(back, data) << rows << "x" << cols;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The transposing conversions against the banded copies, bit for bit, over
+// shapes around the tile sizes and values that exercise the rounding rules.
+TEST(LayoutKernels, TransposedConversionsEqualTheBandedCopies) {
+  const double specials[] = {0.1,
+                             1.0 + std::ldexp(1.0, -24),
+                             1e39,
+                             -1e39,
+                             -0.0,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             1e-320,
+                             3e-39,
+                             -7.25};
+  for (int rows : {1, 7, 8, 9, 15, 16, 17, 33}) {
+    for (int cols : {1, 8, 15, 16, 17, 31, 32, 33, 40}) {
+      std::vector<double> data(size_t(rows) * cols);
+      for (size_t k = 0; k < data.size(); ++k)
+        data[k] = k % 3 == 0 ? specials[k % 10] : 0.37 * static_cast<double>(k) - 5.0;
+      cv::Mat_<float> expected(rows, cols), got(rows, cols + 3);
+      cv::Mat_<float> gotView = got(cv::Range::all(), cv::Range(1, 1 + cols));
+      layout::columnMajorToImage(data.data(), expected, [](double v) { return float(v); });
+      doublesToImage(data.data(), gotView);
+      for (int r = 0; r < rows; ++r)
+        ASSERT_EQ(std::memcmp(expected[r], gotView[r], cols * sizeof(float)), 0)
+            << rows << "x" << cols << " row " << r;
+
+      std::vector<double> want(data.size()), back(data.size(), 99.0);
+      layout::imageToColumnMajor(expected, want.data(), [](float v) { return double(v); });
+      imageToDoubles(gotView, back.data());
+      ASSERT_EQ(std::memcmp(want.data(), back.data(), want.size() * sizeof(double)), 0)
+          << rows << "x" << cols;
     }
   }
 }
