@@ -4,6 +4,9 @@
 #include "bridge/layout_kernels.h"
 
 #include <cstdint>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <limits>
 
 namespace {
@@ -16,6 +19,22 @@ struct ReleaseOnExit {
   cv::Mat_<T>& header;
   ~ReleaseOnExit() { header.release(); }
 };
+
+// Asks the kernel to back a large, freshly allocated image with huge pages:
+// far fewer page faults when it is first written. Only advice; where it is
+// not available nothing changes.
+void adviseHugePages(const cv::Mat& image) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr size_t kHuge = size_t(2) << 20;
+  const size_t bytes = image.step[0] * static_cast<size_t>(image.rows);
+  if (bytes < 4 * kHuge) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(image.data) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(image.data) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)image;
+#endif
+}
 
 }  // namespace
 
@@ -32,6 +51,7 @@ void floatImageFromArray(const mxArray* array, cv::Mat_<float>& image) {
   const int cols = static_cast<int>(N);
   image.create(rows, cols);
   if (image.empty()) return;
+  adviseHugePages(image);
   layout::columnMajorToImage(mxGetPr(array), image, [](double v) { return static_cast<float>(v); });
 }
 
