@@ -1,6 +1,5 @@
 #include "bridge/array_conversion.h"
 
-#include "bridge/layout_copy.h"
 #include "bridge/layout_kernels.h"
 
 #include <cstdint>
@@ -52,7 +51,7 @@ void floatImageFromArray(const mxArray* array, cv::Mat_<float>& image) {
   image.create(rows, cols);
   if (image.empty()) return;
   adviseHugePages(image);
-  layout::columnMajorToImage(mxGetPr(array), image, [](double v) { return static_cast<float>(v); });
+  doublesToImage(mxGetPr(array), image);
 }
 
 mxArray* logicalArrayFromMask(cv::Mat_<uchar> mask) {
@@ -61,8 +60,7 @@ mxArray* logicalArrayFromMask(cv::Mat_<uchar> mask) {
   const int cols = mask.cols;
   mxArray* array = mxCreateNumericMatrix(static_cast<size_t>(rows), static_cast<size_t>(cols),
                                          mxLOGICAL_CLASS, mxREAL);
-  layout::imageToColumnMajor(mask, static_cast<unsigned char*>(mxGetData(array)),
-                             [](uchar v) { return v; });
+  maskToBytes(mask, static_cast<uint8_t*>(mxGetData(array)));
   return array;
 }
 
@@ -72,6 +70,6 @@ mxArray* doubleArrayFromImage(cv::Mat_<float> image) {
   const int cols = image.cols;
   mxArray* array =
       mxCreateDoubleMatrix(static_cast<size_t>(rows), static_cast<size_t>(cols), mxREAL);
-  layout::imageToColumnMajor(image, mxGetPr(array), [](float v) { return static_cast<double>(v); });
+  imageToDoubles(image, mxGetPr(array));
   return array;
 }

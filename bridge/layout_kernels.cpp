@@ -1,6 +1,8 @@
 #include "bridge/layout_kernels.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "bridge/layout_copy.h"
 
@@ -99,6 +101,43 @@ LAYOUT_INLINE void imageToDoublesKernel(const cv::Mat_<float>& image, double* da
   }
 }
 
+typedef uint8_t v64b __attribute__((vector_size(64)));
+
+// Transposes an 8-by-8 tile of bytes: element 8 i + k becomes 8 k + i.
+LAYOUT_INLINE v64b transposeBytes(v64b v) {
+  return __builtin_shufflevector(v, v, 0, 8, 16, 24, 32, 40, 48, 56, 1, 9, 17, 25, 33, 41, 49, 57,
+                                 2, 10, 18, 26, 34, 42, 50, 58, 3, 11, 19, 27, 35, 43, 51, 59, 4,
+                                 12, 20, 28, 36, 44, 52, 60, 5, 13, 21, 29, 37, 45, 53, 61, 6, 14,
+                                 22, 30, 38, 46, 54, 62, 7, 15, 23, 31, 39, 47, 55, 63);
+}
+
+LAYOUT_INLINE void maskToBytesKernel(const cv::Mat_<uchar>& mask, uint8_t* data) {
+  const int rows = mask.rows, cols = mask.cols;
+  const size_t M = static_cast<size_t>(rows);
+  const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
+  for (int c0 = 0; c0 < fullCols; c0 += 8) {
+    uint8_t* band = data + static_cast<size_t>(c0) * M;
+    for (int r0 = 0; r0 < fullRows; r0 += 8) {
+      v64b v;
+      for (int t = 0; t < 8; ++t)
+        std::memcpy(reinterpret_cast<uint8_t*>(&v) + 8 * t, mask[r0 + t] + c0, 8);
+      v = transposeBytes(v);
+      for (int k = 0; k < 8; ++k)
+        std::memcpy(band + k * M + r0, reinterpret_cast<uint8_t*>(&v) + 8 * k, 8);
+    }
+    for (int r = fullRows; r < rows; ++r)
+      for (int k = 0; k < 8; ++k) band[k * M + r] = mask[r][c0 + k];
+  }
+  for (int c = fullCols; c < cols; ++c) {
+    uint8_t* column = data + static_cast<size_t>(c) * M;
+    for (int r = 0; r < rows; ++r) column[r] = mask[r][c];
+  }
+}
+
+__attribute__((target("avx2"))) void maskToBytesAvx2(const cv::Mat_<uchar>& mask, uint8_t* data) {
+  maskToBytesKernel(mask, data);
+}
+
 __attribute__((target("avx2"))) void doublesToImageAvx2(const double* data,
                                                         cv::Mat_<float>& image) {
   doublesToImageKernel(data, image);
@@ -131,6 +170,14 @@ void imageToDoubles(const cv::Mat_<float>& image, double* data) {
   }
 }
 
+void maskToBytes(const cv::Mat_<uchar>& mask, uint8_t* data) {
+  if (haveAvx2()) {
+    maskToBytesAvx2(mask, data);
+  } else {
+    layout::imageToColumnMajor(mask, data, [](uchar v) { return v; });
+  }
+}
+
 #else
 
 void doublesToImage(const double* data, cv::Mat_<float>& image) {
@@ -139,6 +186,10 @@ void doublesToImage(const double* data, cv::Mat_<float>& image) {
 
 void imageToDoubles(const cv::Mat_<float>& image, double* data) {
   layout::imageToColumnMajor(image, data, widenToDouble);
+}
+
+void maskToBytes(const cv::Mat_<uchar>& mask, uint8_t* data) {
+  layout::imageToColumnMajor(mask, data, [](uchar v) { return v; });
 }
 
 #endif

@@ -70,6 +70,15 @@ TEST(LayoutKernels, TransposedConversionsEqualTheBandedCopies) {
       imageToDoubles(gotView, back.data());
       ASSERT_EQ(std::memcmp(want.data(), back.data(), want.size() * sizeof(double)), 0)
           << rows << "x" << cols;
+
+      cv::Mat_<uchar> mask(rows, cols + 2);
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols + 2; ++c) mask(r, c) = static_cast<uchar>(r * 31 + c * 7);
+      const cv::Mat_<uchar> maskView = mask(cv::Range::all(), cv::Range(2, 2 + cols));
+      std::vector<uint8_t> wantBytes(data.size()), gotBytes(data.size(), 0xEE);
+      layout::imageToColumnMajor(maskView, wantBytes.data(), [](uchar v) { return v; });
+      maskToBytes(maskView, gotBytes.data());
+      ASSERT_EQ(wantBytes, gotBytes) << "mask " << rows << "x" << cols;
     }
   }
 }
