@@ -39,6 +39,9 @@ constexpr float kLn2Lo = -2.12194440e-4f;
 // the numbers involved, for its decision to stand. The derivation is beside
 // decideKernel.
 constexpr float kMarginScale = 1.0f / 131072.0f;  // 2^-17
+// Absolute error allowed for the fast logarithm's polynomial (the accuracy
+// test holds the polynomial to half of it).
+constexpr float kLogError = 4.0e-5f;
 
 }  // namespace
 
@@ -127,11 +130,11 @@ KERNEL_INLINE void blockSumsKernel(const float* sq, const float* lg, size_t stri
   scalarSums(sq, lg, stride, N, j, count, sumSq, sumLog);
 }
 
-// ln x for normal positive finite x, to within a few units in the last place
-// of the result (the accuracy test measures it over whole binades). x = 2^e m
-// with m in [sqrt(1/2), sqrt(2)); ln m = 2 atanh(f) with f = (m - 1) / (m + 1),
-// |f| <= 0.1716, from its series to f^9 (the next term is below 2^-29 of the
-// sum); ln x = ln m + e ln 2 with ln 2 split in two.
+// ln x for normal positive finite x, to within kLogError (the accuracy test
+// measures the bound over every reduced argument). x = 2^e m with m in
+// [sqrt(1/2), sqrt(2)), both found exactly from the bits; ln m = ln(1 + z),
+// z = m - 1 (exact), by a degree-5 polynomial fitted to ln(1 + z) on that
+// interval; ln x = ln m + e ln 2 with ln 2 split in two. No division.
 template <int B>
 KERNEL_INLINE typename Vec<B>::f approxLogKernel(typename Vec<B>::f x) {
   typedef typename Vec<B>::f vf;
@@ -142,11 +145,9 @@ KERNEL_INLINE typename Vec<B>::f approxLogKernel(typename Vec<B>::f x) {
   const vi big = m > 1.41421356f;
   m = (vf)(((vi)m & ~big) | ((vi)(m * 0.5f) & big));
   e = e - big;
-  const vf f = (m - 1.0f) / (m + 1.0f);
-  const vf f2 = f * f;
-  const vf p = (((f2 * (1.0f / 9.0f) + (1.0f / 7.0f)) * f2 + 0.2f) * f2 + (1.0f / 3.0f)) * f2;
-  const vf t = f + f;
-  const vf lnm = t + t * p;
+  const vf z = m - 1.0f;
+  const vf p = (((0.179630306f * z - 0.272192107f) * z + 0.335869449f) * z - 0.499336501f) * z;
+  const vf lnm = z + z * p;
   const vf ef = __builtin_convertvector(e, vf);
   return (lnm + ef * kLn2Lo) + ef * kLn2Hi;
 }
@@ -154,23 +155,26 @@ KERNEL_INLINE typename Vec<B>::f approxLogKernel(typename Vec<B>::f x) {
 // Why a decision from the fast logarithm equals the plain one.
 //
 // The plain path decides D >= limit with D = fl(L - q), L = logf(s) and
-// q = fl(fl(l * 2) / N2); q is formed here by the same two operations, so it
-// is the same value. Let y be the fast logarithm and X = |y| + |q| + |limit|.
-//   1. |y - ln s| <= 8 u |ln s|, u = 2^-24 (the accuracy test bounds it by
-//      4 ulp of the result, that is by 8 u |ln s|, over every input it runs).
+// q = fl(fl(l * 2) / N2). Here y is the fast logarithm, q' = fl(fl(l * 2) *
+// fl(1 / N2)), and X = |y| + |q'| + |limit|; u = 2^-24.
+//   1. |y - ln s| <= kLogError + 4 u |ln s|: the polynomial's error on the
+//      reduced argument, which the accuracy test bounds by half of
+//      kLogError over every float in [sqrt(1/2), sqrt(2)), plus the rounding
+//      of the two additions of e ln 2 (and the split of ln 2, below 2^-29 e).
 //   2. |L - ln s| <= 8 u |ln s|: the platform's logf is assumed within 4 ulp
 //      (glibc documents below 1).
-//   So |L - y| <= 16 u |ln s| <= 17 u X (|ln s| <= |y| (1 + 8 u)).
-//   3. fl() is monotone and limit is a float, so L - q >= limit gives
-//      D >= limit, and L - q < limit - ulp(limit) gives D < limit. The
-//      distance ulp(limit) is at most 2 u |limit| <= 2 u X.
-//   4. The test below is made in single precision: t = fl(y - q) and
-//      fl(t -+ margin) each add a relative error of u, less than 3 u X
-//      together (|t| <= X, margin << X).
-// Together the fast decision stands whenever y - q lies more than 22 u X
-// from the limit; the margin used, 2^-17 X = 128 u X, is almost six times
-// that. Lanes with s not normal, or q not finite, or a limit that is not
-// finite, take the plain computation; so do the lanes within the margin.
+//   3. |q' - q| <= 3 u |q|: one more rounding of 1 / N2 and of the product.
+//   4. fl() is monotone and limit is a float, so L - q >= limit gives
+//      D >= limit, and L - q < limit - ulp(limit) gives D < limit; ulp(limit)
+//      is at most 2 u |limit|.
+//   5. The test is made in single precision: d = fl(fl(y - q') - limit) adds
+//      at most 3 u X.
+// Together, |d - (L - q - limit)| stays below kLogError + 21 u X (|ln s| <=
+// |y| + kLogError). A lane is settled only when |d| exceeds
+// kLogError + 2^-17 X, that is by 128 u X instead of 21 u X. Lanes with s not
+// normal, or q' not finite, or a limit that is not finite, take the plain
+// computation; so do the lanes within the margin (rare: |d| is below about
+// 4e-5 for them).
 template <int B>
 KERNEL_INLINE void decideKernel(const float* sumSq, const float* sumLog, int count, float N2,
                                 float limit, uchar homogeneous, uchar heterogeneous, uchar* out) {
@@ -180,6 +184,7 @@ KERNEL_INLINE void decideKernel(const float* sumSq, const float* sumLog, int cou
   int j = 0;
   if (std::isfinite(limit)) {
     const float limitSize = std::fabs(limit);
+    const float inverseN2 = 1.0f / N2;
     // In chunks: first every lane decides, without branches, marking the
     // lanes it cannot settle; then those few take the plain computation.
     constexpr int kChunk = 64;
@@ -188,14 +193,15 @@ KERNEL_INLINE void decideKernel(const float* sumSq, const float* sumLog, int cou
 #pragma GCC unroll 2
       for (int v = 0; v < kChunk; v += kLanes) {
         const vf s = load<B>(sumSq + j + v);
-        const vf q = (load<B>(sumLog + j + v) * 2.0f) / N2;
+        const vf q = (load<B>(sumLog + j + v) * 2.0f) * inverseN2;
         const vf y = approxLogKernel<B>(s);
         const vi usable = (s >= FLT_MIN) & (s <= FLT_MAX) & (q >= -FLT_MAX) & (q <= FLT_MAX);
         const vf margin =
-            ((vf)((vi)y & 0x7FFFFFFF) + (vf)((vi)q & 0x7FFFFFFF) + limitSize) * kMarginScale;
-        const vf t = y - q;
-        const vi above = ((t - margin) >= limit) & usable;
-        const vi below = ((t + margin) < limit) & usable;
+            ((vf)((vi)y & 0x7FFFFFFF) + (vf)((vi)q & 0x7FFFFFFF) + limitSize) * kMarginScale +
+            kLogError;
+        const vf d = (y - q) - limit;
+        const vi above = (d >= margin) & usable;
+        const vi below = (d < -margin) & usable;
         const vi value = (above & heterogeneous) | (~above & homogeneous);
         const typename Vec<B>::bytes decided = narrow<B>(value);
         std::memcpy(out + j + v, &decided, kLanes);

@@ -114,10 +114,18 @@ TEST(FastPath, DecisionsOverMillionsOfPositions) {
       const int N = 2 + static_cast<int>(rng() % 15);
       const float N2 = blockArea(N);
       const float scale = std::ldexp(1.0f, static_cast<int>(rng() % 200) - 100);
+      // Every fourth round keeps sumSq near 1 and sumLog near 0, so that the
+      // statistics, their logarithms and the limit are all small and the
+      // fast logarithm's absolute error is what the margin must cover.
+      const bool small = round % 4 == 1;
       for (int k = 0; k < count; ++k) {
         const float x = scale * (0.5f + unit(rng));
         sumSq[k] = N2 * x * x * (1.0f + unit(rng));
         sumLog[k] = N2 * 0.5f * logf(x * x) * (1.0f + 0.01f * unit(rng));
+        if (small) {
+          sumSq[k] = 0.7f + 0.72f * unit(rng);
+          sumLog[k] = N2 * 0.01f * (unit(rng) - 0.5f);
+        }
         if (rng() % 64 == 0) sumSq[k] = specials[rng() % 9];
         if (rng() % 64 == 0) sumLog[k] = (rng() % 2 ? -kInf : kNaN);
       }
@@ -142,35 +150,34 @@ TEST(FastPath, DecisionsOverMillionsOfPositions) {
   }
 }
 
-// The fast logarithm stays within 4 ulp of ln x over whole binades; the
-// decisions' margin assumes no more (see the derivation in block_kernels.cpp).
-TEST(FastPath, ApproxLogIsWithinFourUlp) {
-  double worst = 0.0;
+// The fast logarithm's error, which the decisions' margin assumes (see the
+// derivation in block_kernels.cpp): at most 2e-5 on every float of the
+// reduced interval [sqrt(1/2), sqrt(2)), and that plus the rounding of
+// e ln 2 (4 u |ln x|) on random floats of the whole normal range.
+TEST(FastPath, ApproxLogErrorStaysWithinItsBound) {
+  const double u = std::ldexp(1.0, -24);
+  double worstReduced = 0.0;
   float worstAt = 0.0f;
-  auto check = [&](float x) {
-    const double exact = std::log(static_cast<double>(x));
-    const float rounded = static_cast<float>(exact);
-    const double ulp = rounded == 0.0f ? std::ldexp(1.0, -149)
-                                       : std::fabs(std::nextafter(rounded, kInf) - rounded);
-    const double err = std::fabs(approxLog(x) - exact) / ulp;
-    if (err > worst) {
-      worst = err;
-      worstAt = x;
+  for (float m = std::sqrt(0.5f); m < std::sqrt(2.0f); m = std::nextafter(m, kInf)) {
+    const double err = std::fabs(approxLog(m) - std::log(static_cast<double>(m)));
+    if (err > worstReduced) {
+      worstReduced = err;
+      worstAt = m;
     }
-  };
-  for (int e : {-126, -64, -3, -1, 0, 1, 2, 20, 64, 127}) {
-    const float base = std::ldexp(1.0f, e);
-    for (uint32_t m = 0; m < (1u << 23); ++m) check(base * (1.0f + std::ldexp(float(m), -23)));
   }
+  std::printf("approxLog: worst error %.3g on the reduced interval (at %.9g)\n", worstReduced,
+              worstAt);
+  EXPECT_LE(worstReduced, 2e-5) << "at " << worstAt;
+
   std::mt19937 rng(7);
   for (int k = 0; k < 4000000; ++k) {
-    uint32_t bits = (rng() % (254u << 23)) + (1u << 23);
+    const uint32_t bits = (rng() % (254u << 23)) + (1u << 23);
     float x;
     std::memcpy(&x, &bits, sizeof x);
-    check(x);
+    const double exact = std::log(static_cast<double>(x));
+    const double excess = std::fabs(approxLog(x) - exact) - (2e-5 + 4 * u * std::fabs(exact));
+    ASSERT_LE(excess, 0.0) << "at " << x;
   }
-  std::printf("approxLog: worst error %.3f ulp at %.9g\n", worst, worstAt);
-  EXPECT_LE(worst, 4.0) << "at " << worstAt;
 }
 
 }  // namespace
