@@ -60,6 +60,12 @@ function result = hostile_case (k)
                            @(r) r(1) == 0.25 && isequal (r(2:end), v{1}(:)'));
   end
 
+  % More rows or columns than an image can hold (empty, so that they fit in memory).
+  tooLarge = {"error", "", "The array must have fewer than 2^31 rows and columns"};
+  cases(end+1, :) = add ("classifier 2^31 rows", @VORAL_classifier, {zeros(2^31, 0), 2, 0}, 1, tooLarge);
+  cases(end+1, :) = add ("liftfloor 2^31 rows", @liftfloor, {zeros(2^31, 0)}, 1, tooLarge);
+  cases(end+1, :) = add ("liftfloor 2^32 columns", @liftfloor, {zeros(0, 2^32)}, 1, tooLarge);
+
   % Images full of special values.
   for s = {{"NaN", NaN, false}, {"+Inf", Inf, false}, {"-Inf", -Inf, false}, ...
            {"-0", -0, false}, {"subnormal", 1e-40, false}, {"double subnormal", 1e-310, false}, ...
