@@ -1,5 +1,6 @@
 // The classification's kernels alone, per variant: block sums of one output
 // row's positions, and their decisions.
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -36,7 +37,7 @@ void decideBench(benchmark::State& state, BlockKernels kernels) {
     sumSq[k] = 49.0f * u(rng) * u(rng);
     sumLog[k] = 49.0f * std::log(u(rng)) * 0.5f;
   }
-  std::vector<uchar> out(kCount);
+  std::vector<uint8_t> out(kCount);
   for (auto _ : state) {
     kernels.decide(sumSq.data(), sumLog.data(), kCount, 49.0f, 1.0f + std::log(49.0f), 0, 1,
                    out.data());

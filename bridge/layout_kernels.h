@@ -1,9 +1,8 @@
-// The conversions of the bridge with vector transposes: 8-by-8
-// tiles are loaded as columns (or rows), transposed in registers and stored
-// as rows (or columns). Compiled for AVX2 and for baseline x86-64 and chosen
-// at run time; elsewhere, and for the tiles at the edges, the banded copies
-// of layout_copy.h do the work. Every element is converted exactly as a plain
-// loop would convert it.
+// The conversions of the bridge: 8-by-8 tiles are loaded as columns (or
+// rows), transposed in registers and stored as rows (or columns), with AVX2
+// for the floats and SSE2 for the mask, chosen at run time; elsewhere the
+// banded copies of layout_copy.h do the work. Every element is converted
+// exactly as a plain loop would convert it.
 #pragma once
 
 #include <cstdint>

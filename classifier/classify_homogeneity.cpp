@@ -13,6 +13,15 @@ namespace {
 // Block positions handled per kernel call: their sums stay in L1.
 constexpr int kRun = 512;
 
+// The logarithm of every element, by the chosen variant's row kernel; the
+// same values as LogOp.
+struct KernelLogOp {
+  LogRowFn logRow;
+  void operator()(const cv::Mat_<float>& src, cv::Mat_<float>& dst) const {
+    for (int i = 0; i < src.rows; ++i) logRow(src[i], dst[i], src.cols);
+  }
+};
+
 }  // namespace
 
 float blockArea(int N) {
@@ -33,9 +42,9 @@ void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, in
 void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
                          float threshold, uchar homogeneousValue, uchar heterogeneousValue,
                          const BlockKernels& kernels) {
-  const LogOp logOp;
+  const KernelLogOp logOp{kernels.logRow};
   const SquareOp squareOp;
-  SlidingBlockWindow<LogOp> logWindow(image, logOp, N);
+  SlidingBlockWindow<KernelLogOp> logWindow(image, logOp, N);
   SlidingBlockWindow<SquareOp> squareWindow(image, squareOp, N);
 
   const int halfN = N / 2;

@@ -1,0 +1,200 @@
+// The classification's kernels, written once over xsimd batches of the
+// instruction set A and instantiated by one block_kernels_<isa>.cpp file per
+// instruction set, compiled for it. Everything here has internal linkage, so
+// that no function compiled for a wider instruction set can stand in for the
+// same function of a narrower one at link time.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <xsimd/xsimd.hpp>
+
+#include "classifier/block_kernels.h"
+#include "classifier/decision_rule.h"
+
+namespace {
+
+template <class A>
+using FloatBatch = xsimd::batch<float, A>;
+template <class A>
+using IntBatch = xsimd::batch<int32_t, A>;
+
+// One bit per lane of a comparison's result, lane 0 in bit 0.
+#if XSIMD_WITH_SSE2
+inline uint32_t laneBits(const xsimd::batch_bool<float, xsimd::sse2>& b) {
+  return static_cast<uint32_t>(_mm_movemask_ps(b));
+}
+#endif
+#if XSIMD_WITH_AVX2
+inline uint32_t laneBits(const xsimd::batch_bool<float, xsimd::avx2>& b) {
+  return static_cast<uint32_t>(_mm256_movemask_ps(b));
+}
+#endif
+#if XSIMD_WITH_AVX512BW
+inline uint32_t laneBits(const xsimd::batch_bool<float, xsimd::avx512bw>& b) {
+  return static_cast<uint32_t>(static_cast<__mmask16>(b));
+}
+#endif
+#if XSIMD_WITH_NEON64
+inline uint32_t laneBits(const xsimd::batch_bool<float, xsimd::neon64>& b) {
+  const uint32x4_t weights = {1, 2, 4, 8};
+  return vaddvq_u32(vandq_u32(b, weights));
+}
+#endif
+
+// The index of the lowest set bit of a nonzero word.
+inline int lowestBit(uint32_t bits) {
+  int k = 0;
+  while (!(bits & 1u)) {
+    bits >>= 1;
+    ++k;
+  }
+  return k;
+}
+
+// Byte k of kSpread[b] is 0xFF where bit k of b is set, 0 elsewhere.
+struct SpreadTable {
+  uint64_t bytes[256];
+  constexpr SpreadTable() : bytes() {
+    for (int b = 0; b < 256; ++b) {
+      uint64_t v = 0;
+      for (int k = 0; k < 8; ++k)
+        if (b & (1 << k)) v |= UINT64_C(0xFF) << (8 * k);
+      bytes[b] = v;
+    }
+  }
+};
+constexpr SpreadTable kSpread;
+
+// The logarithm of every element of a row, by the scalar function.
+template <class A>
+void logRowKernel(const float* in, float* out, int count) {
+  for (int k = 0; k < count; ++k) out[k] = decisionLog(in[k]);
+}
+
+// G groups of adjacent positions, a batch each, are summed at once, so that
+// 2 * G independent chains of additions are in flight. Each lane adds exactly
+// the values the scalar loop adds, in the same order, from the same 0. A run
+// that does not fill the last batch ends with a batch that overlaps the one
+// before: its lanes compute the same sums again.
+template <class A, int G>
+void sumGroups(const float* sq, const float* lg, size_t stride, int N, int j, float* sumSq,
+               float* sumLog) {
+  using B = FloatBatch<A>;
+  constexpr int L = static_cast<int>(B::size);
+  B s[G], l[G];
+  for (int g = 0; g < G; ++g) s[g] = l[g] = B(0.0f);
+  for (int r = 0; r < N; ++r) {
+    const float* ps = sq + r * stride + j;
+    const float* pl = lg + r * stride + j;
+    for (int c = 0; c < N; ++c) {
+      for (int g = 0; g < G; ++g) {
+        s[g] += B::load_unaligned(ps + c + g * L);
+        l[g] += B::load_unaligned(pl + c + g * L);
+      }
+    }
+  }
+  for (int g = 0; g < G; ++g) {
+    s[g].store_unaligned(sumSq + j + g * L);
+    l[g].store_unaligned(sumLog + j + g * L);
+  }
+}
+
+template <class A>
+void blockSumsKernel(const float* sq, const float* lg, size_t stride, int N, int count,
+                     float* sumSq, float* sumLog) {
+  constexpr int L = static_cast<int>(FloatBatch<A>::size);
+  constexpr int G = 4;
+  if (count < L) {
+    scalarBlockSums(sq, lg, stride, N, 0, count, sumSq, sumLog);
+    return;
+  }
+  int j = 0;
+  for (; j + G * L <= count; j += G * L) sumGroups<A, G>(sq, lg, stride, N, j, sumSq, sumLog);
+  for (; j + L <= count; j += L) sumGroups<A, 1>(sq, lg, stride, N, j, sumSq, sumLog);
+  if (j < count) sumGroups<A, 1>(sq, lg, stride, N, count - L, sumSq, sumLog);
+}
+
+// ln x for normal positive finite x, to within kLogError (the accuracy test
+// measures the bound over every reduced argument). x = 2^e m with m in
+// [sqrt(1/2), sqrt(2)), both found exactly from the bits; ln m = ln(1 + z),
+// z = m - 1 (exact), by a degree-5 polynomial fitted to ln(1 + z) on that
+// interval; ln x = ln m + e ln 2 with ln 2 split in two. No division.
+template <class A>
+FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
+  using B = FloatBatch<A>;
+  using I = IntBatch<A>;
+  const I bits = xsimd::bitwise_cast<I>(x);
+  const I e = (bits >> 23) - I(127);
+  const B m0 = xsimd::bitwise_cast<B>((bits & I(0x007FFFFF)) | I(0x3F800000));
+  const xsimd::batch_bool<float, A> big = m0 > B(1.41421356f);
+  const B m = xsimd::select(big, m0 * B(0.5f), m0);
+  const I eAdjusted = e + xsimd::select(xsimd::bool_cast(big), I(1), I(0));
+  const B z = m - B(1.0f);
+  const B p =
+      (((B(0.179630306f) * z - B(0.272192107f)) * z + B(0.335869449f)) * z - B(0.499336501f)) * z;
+  const B lnm = z + z * p;
+  const B ef = xsimd::to_float(eAdjusted);
+  return (lnm + ef * B(kLn2Lo)) + ef * B(kLn2Hi);
+}
+
+// The decisions of one batch of positions starting at j: every lane decides
+// without branches and marks whether the fast test settled it (see
+// decision_rule.h for why a settled decision equals the plain one); the
+// unsettled few take the plain computation.
+template <class A>
+void decideBatch(const float* sumSq, const float* sumLog, int j, float N2, float limit,
+                 uint8_t homogeneous, uint8_t heterogeneous, uint8_t* out) {
+  using B = FloatBatch<A>;
+  constexpr int L = static_cast<int>(B::size);
+  const B s = B::load_unaligned(sumSq + j);
+  const B q = (B::load_unaligned(sumLog + j) * B(2.0f)) * B(1.0f / N2);
+  const B y = approxLogKernel<A>(s);
+  const auto usable =
+      (s >= B(FLT_MIN)) & (s <= B(FLT_MAX)) & (q >= B(-FLT_MAX)) & (q <= B(FLT_MAX));
+  const B margin =
+      ((xsimd::abs(y) + xsimd::abs(q)) + B(std::fabs(limit))) * B(kMarginScale) + B(kLogError);
+  const B d = (y - q) - B(limit);
+  const auto above = (d >= margin) & usable;
+  const auto below = (d < -margin) & usable;
+  const uint32_t up = laneBits(above);
+  uint32_t open = ~laneBits(above | below) & ((1u << L) - 1u);
+  const uint64_t clear = homogeneous * UINT64_C(0x0101010101010101);
+  const uint64_t flip = (homogeneous ^ heterogeneous) * UINT64_C(0x0101010101010101);
+  for (int k = 0; k < L; k += 8) {
+    const uint64_t bytes = clear ^ (kSpread.bytes[(up >> k) & 0xFFu] & flip);
+    std::memcpy(out + j + k, &bytes, L < 8 ? L : 8);
+  }
+  while (open != 0) {
+    const int k = lowestBit(open);
+    out[j + k] = exactDecision(sumSq[j + k], sumLog[j + k], N2, limit, homogeneous, heterogeneous);
+    open &= open - 1u;
+  }
+}
+
+template <class A>
+void decideKernel(const float* sumSq, const float* sumLog, int count, float N2, float limit,
+                  uint8_t homogeneous, uint8_t heterogeneous, uint8_t* out) {
+  constexpr int L = static_cast<int>(FloatBatch<A>::size);
+  if (!std::isfinite(limit) || count < L) {
+    for (int j = 0; j < count; ++j)
+      out[j] = exactDecision(sumSq[j], sumLog[j], N2, limit, homogeneous, heterogeneous);
+    return;
+  }
+  int j = 0;
+  for (; j + L <= count; j += L)
+    decideBatch<A>(sumSq, sumLog, j, N2, limit, homogeneous, heterogeneous, out);
+  if (j < count)
+    decideBatch<A>(sumSq, sumLog, count - L, N2, limit, homogeneous, heterogeneous, out);
+}
+
+template <class A>
+BlockKernels kernelsFor(const char* name) {
+  return BlockKernels{name, logRowKernel<A>, blockSumsKernel<A>, decideKernel<A>};
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The scalar pieces every kernel variant shares: the plain decision, the
+// plain block sums, and the constants of the fast test with the argument for
+// why its settled decisions equal the plain ones. Internal linkage: each
+// instruction-set file compiles its own copy.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// The logarithm the classification takes of pixels and block sums.
+inline float decisionLog(float x) {
+  return logf(x);
+}
+
+// The decision the plain path makes.
+inline uint8_t exactDecision(float sumSq, float sumLog, float N2, float limit, uint8_t homogeneous,
+                             uint8_t heterogeneous) {
+  const float D = decisionLog(sumSq) - ((sumLog * 2.0f) / N2);
+  return D >= limit ? heterogeneous : homogeneous;
+}
+
+// The block sums of positions first .. count - 1, one at a time.
+inline void scalarBlockSums(const float* sq, const float* lg, size_t stride, int N, int first,
+                            int count, float* sumSq, float* sumLog) {
+  for (int j = first; j < count; ++j) {
+    float s = 0.0f, l = 0.0f;
+    for (int r = 0; r < N; ++r) {
+      for (int c = 0; c < N; ++c) {
+        s += sq[r * stride + j + c];
+        l += lg[r * stride + j + c];
+      }
+    }
+    sumSq[j] = s;
+    sumLog[j] = l;
+  }
+}
+
+// ln 2 split so that e * kLn2Hi is exact for every exponent e of a float.
+constexpr float kLn2Hi = 0.693359375f;
+constexpr float kLn2Lo = -2.12194440e-4f;
+
+// Why a decision from the fast logarithm equals the plain one.
+//
+// The plain path decides D >= limit with D = fl(L - q), L = log(s) rounded to
+// single precision and q = fl(fl(l * 2) / N2). The fast test computes y, the
+// fast logarithm, q' = fl(fl(l * 2) * fl(1 / N2)), and X = |y| + |q'| + |limit|;
+// u = 2^-24.
+//   1. |y - ln s| <= kLogError + 4 u |ln s|: the polynomial's error on the
+//      reduced argument, which the accuracy test bounds by half of
+//      kLogError over every float in [sqrt(1/2), sqrt(2)), plus the rounding
+//      of the two additions of e ln 2 (and the split of ln 2, below 2^-29 e).
+//   2. |L - ln s| <= 8 u |ln s|: the logarithm is taken within 4 ulp (it is
+//      correctly rounded, within half an ulp).
+//   3. |q' - q| <= 3 u |q|: one more rounding of 1 / N2 and of the product.
+//   4. fl() is monotone and limit is a float, so L - q >= limit gives
+//      D >= limit, and L - q < limit - ulp(limit) gives D < limit; ulp(limit)
+//      is at most 2 u |limit|.
+//   5. The test is made in single precision: d = fl(fl(y - q') - limit) adds
+//      at most 3 u X.
+// Together, |d - (L - q - limit)| stays below kLogError + 21 u X (|ln s| <=
+// |y| + kLogError). A lane is settled only when |d| exceeds
+// kLogError + 2^-17 X, that is by 128 u X instead of 21 u X. Lanes with s not
+// normal, or q' not finite, or a limit that is not finite, take the plain
+// computation; so do the lanes within the margin (rare: |d| is below about
+// 4e-5 for them).
+constexpr float kMarginScale = 1.0f / 131072.0f;  // 2^-17
+// Absolute error allowed for the fast logarithm's polynomial (the accuracy
+// test holds the polynomial to half of it).
+constexpr float kLogError = 4.0e-5f;
+
+}  // namespace
