@@ -41,6 +41,8 @@ void imageToDoubles(const cv::Mat_<float>& image, double* data) {
 void maskToBytes(const cv::Mat_<uchar>& mask, uint8_t* data) {
 #if defined(VORAL_LAYOUT_X86_64)
   maskToBytesSse2(mask[0], mask.step1(), mask.rows, mask.cols, data);
+#elif defined(VORAL_LAYOUT_NEON)
+  maskToBytesNeon(mask[0], mask.step1(), mask.rows, mask.cols, data);
 #else
   layout::imageToColumnMajor(mask, data, [](uchar v) { return v; });
 #endif

@@ -1,8 +1,8 @@
 // The conversions of the bridge: 8-by-8 tiles are loaded as columns (or
 // rows), transposed in registers and stored as rows (or columns), with AVX2
-// for the floats and SSE2 for the mask, chosen at run time; elsewhere the
-// banded copies of layout_copy.h do the work. Every element is converted
-// exactly as a plain loop would convert it.
+// for the floats and SSE2 or NEON for the mask, chosen at run time;
+// elsewhere the banded copies of layout_copy.h do the work. Every element is
+// converted exactly as a plain loop would convert it.
 #pragma once
 
 #include <cstdint>

@@ -12,11 +12,18 @@
 #if !defined(__MINGW32__)
 #define VORAL_LAYOUT_WIDE_X86 1
 #endif
+#elif defined(__aarch64__) || defined(_M_ARM64)
+#define VORAL_LAYOUT_NEON 1
 #endif
 
 #if defined(VORAL_LAYOUT_X86_64)
 // data[c * rows + r] = mask[r * step + c], by 8-by-8 byte transposes (SSE2).
 void maskToBytesSse2(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data);
+#endif
+
+#if defined(VORAL_LAYOUT_NEON)
+// The same by NEON byte transposes.
+void maskToBytesNeon(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data);
 #endif
 
 #if defined(VORAL_LAYOUT_WIDE_X86)
