@@ -10,10 +10,12 @@ packages=(
   octave liboctave-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libxsimd-dev python3-mpmath
+  g++-aarch64-linux-gnu qemu-user
 )
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+  if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
     missing+=("$p")
   fi
 done

@@ -1,0 +1,86 @@
+// The arithmetic that the scalar and the vector logFloat share, written once so
+// that every form performs the same double operations in the same order.
+//
+// Reduction (integer operations on the float's bits, exact): a positive finite
+// float x is x = 2^k * m with m in [kReducedLow, 2 * kReducedLow), that is
+// [0.70710677, 1.4142134]; a subnormal x = b * 2^-149 is first read as the
+// normal float b. Then ln x = k ln 2 + ln m with, in double,
+//   f = m - 1, g = m + 1    exact (Sterbenz; g needs 26 bits)
+//   s = f / g               ln m = 2 atanh(s), |s| <= 0.17157289
+//   t = s * s               t <= 0.02943726
+//   ln m ~ 2s + s * (t * P(t)),  P of degree 4 (kP0..kP4)
+//   y = k * kLn2 + ln m
+//
+// Error bound (no fused multiply-add anywhere; u = 2^-53; eta the relative error
+// of the approximation 2s + s t P(t) to ln m with the coefficients as stored):
+//   eta <= 2^-43.1, by evaluating it on 20001 points of [0, t_max] in 60-digit
+//   arithmetic (scripts/log_float_constants.py; the error curve equioscillates
+//   smoothly, 6 extrema, so the sampled maximum is the maximum to 6 digits).
+//   s carries a relative error of u; ln m as a function of s has a relative
+//   condition number 2s/((1 - s^2) 2 atanh s) <= 1.02, so 1.02u. t and the
+//   Horner steps of P (all terms positive) carry at most 11u relative to
+//   s t P(t), a term below 0.0101 of ln m: 0.12u. The sum 2s + ... rounds once: u.
+//   So ln m is within |ln m| (eta + 2.2u) after rounding.
+//   k = 0: y = ln m exactly (0 + ln m), relative error eta + 2.2u.
+//   k != 0: |ln m| <= ln(2)/2 and |y| >= (|k| - 1/2) ln 2 >= |k| ln(2)/2, so
+//   |ln m| <= |y| and |k ln 2| <= 2|y|. kLn2 is ln 2 within 2^-54.7 relative and
+//   the product rounds once: 2 (2^-54.8 + u) |y| <= 2.6u |y|; with ln m's error and
+//   the final rounding (u), the relative error is at most eta + 5.9u.
+//   In every case |y - ln x| <= eps |ln x| with eps = 2^-43.1 + 5.9 * 2^-53
+//   < 2^-43.08.
+//
+// Rounding test. ulp(y) > |y| 2^-53, so the error is below eps (1 + eps) 2^53
+// ulp(y) < 2^10 ulp(y). The float grid of y's binade has its midpoints where
+// the 29 bits of y below float precision read 2^28; the nearest midpoints of
+// other binades are at least 2^27 ulp(y) away. If those 29 bits lie at least
+// kNearHalfWidth = 2^12 from 2^28, no midpoint is within the error of y, and y
+// rounded to float is ln x correctly rounded. Otherwise (a fraction 2^-16 of the
+// inputs) the exact path decides. |ln x| lies in [2^-24.01, 104] for x != 1, so
+// the float result is normal and the bit-level rounding below is plain.
+#pragma once
+
+#include <cstdint>
+
+namespace log_float_core {
+
+// Float bit pattern of the lower end of the reduced interval, ~sqrt(1/2).
+constexpr uint32_t kReducedLowBits = 0x3f3504f3u;
+// Added to k before it is carried in an integer lane; see the vector form.
+constexpr int32_t kExponentBias = 1024;
+// A subnormal b * 2^-149 is reduced as the float b, with k lowered by 149.
+constexpr int32_t kSubnormalShift = 149;
+
+// Coefficients of P (scripts/log_float_constants.py 5).
+constexpr double kP0 = 0x1.5555555564e96p-1;
+constexpr double kP1 = 0x1.999998cafbed4p-2;
+constexpr double kP2 = 0x1.249323e4dc3c6p-2;
+constexpr double kP3 = 0x1.c67ad9ff61580p-3;
+constexpr double kP4 = 0x1.8c8c120e42174p-3;
+constexpr double kLn2 = 0x1.62e42fefa39efp-1;  // ln 2 rounded to double
+
+// The 29 bits of a double below float precision: y is near a float midpoint
+// when they lie within [2^28 - 2^12, 2^28 + 2^12), that is when
+// ((bits + kNearOffset) & kNearMask) == 0.
+constexpr uint64_t kNearHalfWidth = uint64_t{1} << 12;
+constexpr uint64_t kNearOffset = kNearHalfWidth - (uint64_t{1} << 28);
+constexpr uint64_t kNearMask = ((uint64_t{1} << 29) - 1) & ~(2 * kNearHalfWidth - 1);
+
+// ln(2^k m) in double from the exact m and k, as derived above. Real is double
+// or an xsimd batch of doubles; static, so that no copy compiled for one
+// instruction set can stand in for another's.
+template <class Real>
+static inline Real logOfReduced(const Real& m, const Real& k) {
+  const Real f = m - Real(1.0);
+  const Real g = m + Real(1.0);
+  const Real s = f / g;
+  const Real t = s * s;
+  Real p = Real(kP4);
+  p = p * t + Real(kP3);
+  p = p * t + Real(kP2);
+  p = p * t + Real(kP1);
+  p = p * t + Real(kP0);
+  const Real logM = (s + s) + s * (t * p);
+  return k * Real(kLn2) + logM;
+}
+
+}  // namespace log_float_core
