@@ -15,6 +15,7 @@
 
 #include "classifier/block_kernels.h"
 #include "classifier/decision_rule.h"
+#include "engine/log_float_simd.h"
 
 namespace {
 
@@ -70,10 +71,19 @@ struct SpreadTable {
 };
 constexpr SpreadTable kSpread;
 
-// The logarithm of every element of a row, by the scalar function.
+// The logarithm of every element of a row, a batch at a time; a row that
+// does not fill the last batch ends with one that overlaps the batch before.
 template <class A>
 void logRowKernel(const float* in, float* out, int count) {
-  for (int k = 0; k < count; ++k) out[k] = decisionLog(in[k]);
+  using B = FloatBatch<A>;
+  constexpr int L = static_cast<int>(B::size);
+  if (count < L) {
+    for (int k = 0; k < count; ++k) out[k] = logFloat(in[k]);
+    return;
+  }
+  int k = 0;
+  for (; k + L <= count; k += L) logFloat(B::load_unaligned(in + k)).store_unaligned(out + k);
+  if (k < count) logFloat(B::load_unaligned(in + count - L)).store_unaligned(out + count - L);
 }
 
 // G groups of adjacent positions, a batch each, are summed at once, so that

@@ -6,6 +6,7 @@
 
 #include "classifier/block_kernels.h"
 #include "engine/element_ops.h"
+#include "engine/log_float.h"
 #include "engine/sliding_block_window.h"
 
 namespace {
@@ -49,7 +50,7 @@ void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, in
 
   const int halfN = N / 2;
   const float N2 = blockArea(N);
-  const float limit = threshold + logf(N2);
+  const float limit = threshold + logFloat(N2);
 
   static_cast<cv::Mat&>(mask) = cv::Scalar(static_cast<double>(heterogeneousValue), 0, 0, 0);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/element_ops.h"
+#include "engine/log_float.h"
 #include "engine/sliding_block_window.h"
 
 void classifyHomogeneityPlain(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
@@ -19,7 +20,7 @@ void classifyHomogeneityPlain(const cv::Mat_<float>& image, cv::Mat_<uchar>& mas
 
   const int halfN = N / 2;
   const float N2 = blockArea(N);
-  const float limit = threshold + logf(N2);
+  const float limit = threshold + logFloat(N2);
 
   static_cast<cv::Mat&>(mask) = cv::Scalar(static_cast<double>(heterogeneousValue), 0, 0, 0);
 
@@ -40,7 +41,7 @@ void classifyHomogeneityPlain(const cv::Mat_<float>& image, cv::Mat_<uchar>& mas
           sumLog += lRow[c];
         }
       }
-      const float D = logf(sumSq) - ((sumLog * 2.0f) / N2);
+      const float D = logFloat(sumSq) - ((sumLog * 2.0f) / N2);
       maskRow[j] = (D >= limit) ? heterogeneousValue : homogeneousValue;
     }
   }

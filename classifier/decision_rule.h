@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/log_float.h"
+
 namespace {
 
 // The logarithm the classification takes of pixels and block sums.
 inline float decisionLog(float x) {
-  return logf(x);
+  return logFloat(x);
 }
 
 // The decision the plain path makes.

@@ -7,13 +7,16 @@
 
 #include <opencv2/core.hpp>
 
-// Writes logf(x) of every element of src into the same place of dst.
+#include "engine/log_float.h"
+
+// Writes logFloat(x), the correctly rounded logarithm, of every element of src into the same place
+// of dst.
 struct LogOp {
   void operator()(const cv::Mat_<float>& src, cv::Mat_<float>& dst) const {
     for (int i = 0; i < src.rows; ++i) {
       const float* in = src[i];
       float* out = dst[i];
-      for (int j = 0; j < src.cols; ++j) out[j] = logf(in[j]);
+      for (int j = 0; j < src.cols; ++j) out[j] = logFloat(in[j]);
     }
   }
 };

@@ -11,6 +11,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "engine/log_float.h"
+
 namespace reference {
 
 // The statistic D of the block at (i, j), computed from scratch.
@@ -21,15 +23,15 @@ inline float blockStatistic(const cv::Mat_<float>& image, int N, int i, int j) {
     for (int c = 0; c < N; ++c) {
       const float x = image(i + r, j + c);
       sumSq += x * x;
-      sumLog += logf(x);
+      sumLog += logFloat(x);
     }
   }
-  return logf(sumSq) - ((sumLog * 2.0f) / N2);
+  return logFloat(sumSq) - ((sumLog * 2.0f) / N2);
 }
 
 inline cv::Mat_<uchar> classify(const cv::Mat_<float>& image, int N, float threshold) {
   const float N2 = static_cast<float>(static_cast<int64_t>(N) * N);
-  const float limit = threshold + logf(N2);
+  const float limit = threshold + logFloat(N2);
   cv::Mat_<uchar> mask(image.rows, image.cols, uchar(1));
   for (int i = 0; i + N <= image.rows; ++i)
     for (int j = 0; j + N <= image.cols; ++j)
@@ -68,7 +70,7 @@ inline float medianThreshold(const cv::Mat_<float>& image, int N) {
     }
   if (d.empty()) return 0.0f;
   std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
-  return d[d.size() / 2] - logf(static_cast<float>(N * N));
+  return d[d.size() / 2] - logFloat(static_cast<float>(N * N));
 }
 
 }  // namespace reference

@@ -79,7 +79,7 @@ TEST(FastPath, AgreesWhereStatisticsTouchTheLimit) {
       // Large and small magnitudes: statistics far from 0 with large logarithms.
       images.push_back(reference::speckle(N + 20, 90, rng, 0.0) * 1e15f);
       images.push_back(reference::speckle(N + 20, 90, rng, 0.0) * 1e-15f);
-      const float logN2 = logf(blockArea(N));
+      const float logN2 = logFloat(blockArea(N));
       for (const cv::Mat_<float>& image : images) {
         for (int pick = 0; pick < 6; ++pick) {
           const int i = static_cast<int>(rng() % (image.rows - N + 1));
@@ -131,7 +131,7 @@ TEST(FastPath, DecisionsOverMillionsOfPositions) {
       }
       // A limit equal to the statistic of some position.
       const int at = static_cast<int>(rng() % count);
-      const float limit = round % 8 == 7 ? kInf : logf(sumSq[at]) - ((sumLog[at] * 2.0f) / N2);
+      const float limit = round % 8 == 7 ? kInf : logFloat(sumSq[at]) - ((sumLog[at] * 2.0f) / N2);
       // An eighth of the positions a few ulp of sumSq away from that one.
       for (int k = 0; k < count; k += 8) {
         if (k == at || !std::isfinite(limit)) continue;
@@ -142,7 +142,7 @@ TEST(FastPath, DecisionsOverMillionsOfPositions) {
       }
       kernels.decide(sumSq.data(), sumLog.data(), count, N2, limit, 3, 200, got.data());
       for (int k = 0; k < count; ++k) {
-        const float D = logf(sumSq[k]) - ((sumLog[k] * 2.0f) / N2);
+        const float D = logFloat(sumSq[k]) - ((sumLog[k] * 2.0f) / N2);
         want[k] = D >= limit ? 200 : 3;
       }
       ASSERT_EQ(got, want) << kernels.name << " round " << round;

@@ -1,5 +1,7 @@
 #include "engine/sliding_block_window.h"
 
+#include "engine/log_float.h"
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -197,7 +199,7 @@ TEST(ElementOps, LogAndSquareFollowSinglePrecisionSpecialValues) {
   EXPECT_TRUE(std::isnan(out(0, 2)));
   EXPECT_TRUE(std::isnan(out(0, 3)));
   EXPECT_EQ(out(0, 4), inf);
-  EXPECT_EQ(out(0, 5), logf(2.0f));
+  EXPECT_EQ(out(0, 5), logFloat(2.0f));
   SquareOp()(row, out);
   EXPECT_EQ(out(0, 2), 1.0f);
   EXPECT_TRUE(std::isnan(out(0, 3)));
