@@ -1,5 +1,7 @@
 // The classification's kernels alone, per variant: block sums of one output
-// row's positions, and their decisions.
+// row's positions, their decisions, and the logarithm of a row (beside the
+// platform's logf).
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -48,13 +50,49 @@ void decideBench(benchmark::State& state, BlockKernels kernels) {
       kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Squared speckle, the values whose logarithms the ring holds.
+std::vector<float> squaredSpeckle() {
+  std::vector<float> values(kCount * 8);
+  std::mt19937 rng(3);
+  std::exponential_distribution<float> intensity(1.0f);
+  for (float& v : values) v = intensity(rng) * 4.0f;
+  return values;
+}
+
+void logRowBench(benchmark::State& state, BlockKernels kernels) {
+  const std::vector<float> in = squaredSpeckle();
+  std::vector<float> out(in.size());
+  for (auto _ : state) {
+    kernels.logRow(in.data(), out.data(), static_cast<int>(in.size()));
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_value"] = benchmark::Counter(
+      in.size(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The platform's logf on the same values, what the rows took before.
+void platformLogBench(benchmark::State& state) {
+  const std::vector<float> in = squaredSpeckle();
+  std::vector<float> out(in.size());
+  for (auto _ : state) {
+    for (size_t k = 0; k < in.size(); ++k) out[k] = logf(in[k]);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_value"] = benchmark::Counter(
+      in.size(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 int registerAll() {
+  benchmark::RegisterBenchmark("kernel/log/platform_logf", platformLogBench);
   for (const BlockKernels& k : supportedBlockKernels()) {
     benchmark::RegisterBenchmark((std::string("kernel/sums/") + k.name).c_str(), sumsBench, k)
         ->Arg(3)
         ->Arg(7)
         ->Arg(11);
     benchmark::RegisterBenchmark((std::string("kernel/decide/") + k.name).c_str(), decideBench, k);
+    benchmark::RegisterBenchmark((std::string("kernel/log/") + k.name).c_str(), logRowBench, k);
   }
   return 0;
 }
