@@ -50,6 +50,6 @@ echo
 
 rows=$(cat "$out/pfa.txt" "$out/looks.txt" | wc -l)
 expected=$(( ${#Ns[@]} * ${#looks[@]} * 3 + ${#looks[@]} ))
-failed=$(grep -c ' no$' "$out/pfa.txt" "$out/looks.txt" | awk -F: '{s += $2} END {print s}')
+failed=$(cat "$out/pfa.txt" "$out/looks.txt" | { grep -c ' no$' || true; })
 echo "$rows rows, $failed outside their bound, $(( $(date +%s) - start )) s"
 [ "$rows" -eq "$expected" ] && [ "$failed" -eq 0 ]
