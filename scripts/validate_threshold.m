@@ -7,6 +7,8 @@ function validate_threshold (part, Ns, looks)
   %   validate_threshold ("looks", [], L)  looks table rows for the looks L
   %   validate_threshold ("header-pfa"), validate_threshold ("header-looks")
   %                                      the tables' header lines
+  %   validate_threshold ("timing")      time per VORAL_threshold call over
+  %                                      the corners of its range
   %
   % False alarms: for every N and L, independent 1024-by-1024 images of
   % homogeneous L-look speckle (Gamma intensities of shape L, mean 1, from
@@ -42,6 +44,8 @@ function validate_threshold (part, Ns, looks)
       for L = looks
         looks_row (L);
       end
+    case "timing"
+      timing ();
     otherwise
       error ("validate_threshold: unknown part '%s'", part);
   end
@@ -102,6 +106,32 @@ function looks_row (L)
   printf ("%6g %9.4f %+8.3f%% %7.3f%% %8d %s\n", L, estimate, 100 * err, 100 * sd, m, ...
           yes_no (abs (err) <= 0.02));
   fflush (stdout);
+end
+
+function timing ()
+  % Every combination of N in {2, 7, 21, 64}, looks in {0.5, 1, 4, 100, 1000}
+  % and pfa in {1e-6, 1e-4, 1e-2, 0.5}, each call timed 5 times (the median
+  % counts); prints the median and the slowest case.
+  VORAL_threshold (7, 4, 1e-3);            % loads and compiles the function
+  worst = 0; all_ms = [];
+  for N = [2 7 21 64]
+    for L = [0.5 1 4 100 1000]
+      for p = [1e-6 1e-4 1e-2 0.5]
+        ms = zeros (1, 5);
+        for rep = 1:5
+          t0 = tic ();
+          VORAL_threshold (N, L, p);
+          ms(rep) = 1000 * toc (t0);
+        end
+        all_ms(end+1) = median (ms);
+        if (all_ms(end) > worst)
+          worst = all_ms(end); worstCase = [N L p];
+        end
+      end
+    end
+  end
+  printf ("VORAL_threshold: %d cases, median %.2f ms per call, slowest %.2f ms (N = %d, looks = %g, pfa = %g)\n", ...
+          numel (all_ms), median (all_ms), worst, worstCase);
 end
 
 function s = yes_no (ok)

@@ -3,8 +3,9 @@
 # real VORAL_classifier (see scripts/validate_threshold.m) and prints both
 # tables. Builds first if needed. One Octave process per (N, looks) case,
 # JOBS at a time (default: the number of processors, at most 8); every case
-# has its own seed, so the table does not depend on JOBS. Exits non-zero
-# when a case is outside its bound. Takes a few minutes.
+# has its own seed, so the table does not depend on JOBS. Then times
+# VORAL_threshold over the corners of its range. Exits non-zero when a case
+# is outside its bound. Takes a few minutes.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -48,6 +49,7 @@ run '"header-looks"'
 run "\"looks\", [], [${looks[*]}]" | tee "$out/looks.txt"
 echo
 
+run '"timing"'
 rows=$(cat "$out/pfa.txt" "$out/looks.txt" | wc -l)
 expected=$(( ${#Ns[@]} * ${#looks[@]} * 3 + ${#looks[@]} ))
 failed=$(cat "$out/pfa.txt" "$out/looks.txt" | { grep -c ' no$' || true; })
