@@ -22,8 +22,10 @@ function t = VORAL_threshold(varargin)
 %   T solves P(D >= T) = PFA, with the tail probability from the
 %   Lugannani-Rice saddlepoint formula on K. The result is deterministic.
 %   Checked against simulated speckle passed through VORAL_classifier
-%   (scripts/validate_threshold.sh): the measured false-alarm rate stays
-%   within a few percent of PFA for N from 2 to 21 and 1 to 100 looks.
+%   (scripts/validate_threshold.sh) for N from 2 to 21, 1 to 100 looks and
+%   PFA from 1e-4 to 1e-2: the measured rate is within the simulation's
+%   noise of PFA; the formula itself is about 1 % low in rate for 2-by-2
+%   blocks and closer for larger ones.
 %
 %   Inputs
 %     N      block side, as given to VORAL_classifier: a real integer from 2
