@@ -63,4 +63,7 @@
 %     mask = VORAL_classifier(img, 7, 1.5);
 %     imagesc(mask); axis image;
 %
-%   See also LIFTFLOOR.
+%   To choose THRESHOLD for a false-alarm rate on speckle, see
+%   VORAL_THRESHOLD and VORAL_LOOKS.
+%
+%   See also LIFTFLOOR, VORAL_THRESHOLD, VORAL_LOOKS.

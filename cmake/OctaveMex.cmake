@@ -42,3 +42,12 @@ function(voral_add_mex name)
     install(FILES ${ARG_HELP} DESTINATION .)
   endif()
 endfunction()
+
+# voral_add_mfile(file.m)
+# A function written in the MATLAB language, copied beside the MEX files and
+# installed with them.
+function(voral_add_mfile file)
+  get_filename_component(_name ${file} NAME)
+  configure_file(${file} ${VORAL_MEX_DIR}/${_name} COPYONLY)
+  install(FILES ${file} DESTINATION .)
+endfunction()

@@ -1,6 +1,6 @@
 # Target octave_package: the Octave package archive voral-VERSION.tar.gz in
 # the build folder, in pkg's layout (DESCRIPTION, INDEX, COPYING, inst/ with
-# the help files, src/ with the sources and a Makefile for mkoctfile).
+# the help files and the M-file functions, src/ with the sources and a Makefile for mkoctfile).
 
 set(VORAL_PACKAGE_ARCHIVE ${CMAKE_BINARY_DIR}/voral-${PROJECT_VERSION}.tar.gz)
 string(TIMESTAMP VORAL_DATE "%Y-%m-%d" UTC)
@@ -30,7 +30,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/package/INDEX ${_pkg}/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${_pkg}/COPYING
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/classifier/VORAL_classifier.m
-          ${CMAKE_SOURCE_DIR}/floorclamp/liftfloor.m ${_pkg}/inst/
+          ${CMAKE_SOURCE_DIR}/floorclamp/liftfloor.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_looks.m
+          ${CMAKE_SOURCE_DIR}/classifier/VORAL_threshold.m ${_pkg}/inst/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/package/Makefile
           ${CMAKE_SOURCE_DIR}/cmake/mex_exports.map ${_pkg}/src/
   ${_copy_sources}
@@ -38,5 +39,6 @@ add_custom_command(
   DEPENDS ${_sources} ${CMAKE_SOURCE_DIR}/package/Makefile ${CMAKE_SOURCE_DIR}/package/INDEX
           ${CMAKE_SOURCE_DIR}/package/DESCRIPTION.in ${CMAKE_SOURCE_DIR}/LICENSE
           ${CMAKE_SOURCE_DIR}/classifier/VORAL_classifier.m ${CMAKE_SOURCE_DIR}/floorclamp/liftfloor.m
+          ${CMAKE_SOURCE_DIR}/classifier/VORAL_looks.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_threshold.m
   COMMENT "Octave package ${VORAL_PACKAGE_ARCHIVE}")
 add_custom_target(octave_package ALL DEPENDS ${VORAL_PACKAGE_ARCHIVE})

@@ -1,6 +1,9 @@
 function voral_demo (outdir)
-  % VORAL_DEMO  Builds a radar-like scene, lifts its floor, classifies it at a
-  % few block sizes and thresholds, and writes PNG pictures into OUTDIR.
+  % VORAL_DEMO  Builds a radar-like scene, lifts its floor, estimates its
+  % looks from a homogeneous patch, classifies it at a few block sizes with
+  % thresholds chosen for stated false-alarm rates, and writes PNG pictures
+  % into OUTDIR. Beside each picture it prints the false-alarm rate measured
+  % in the scene's flat areas.
   if (nargin < 1)
     outdir = fullfile (pwd (), "out", "demo");
   end
@@ -24,11 +27,14 @@ function voral_demo (outdir)
   I = R .* randg (looks, n, n) / looks;
   % A few bright point targets.
   targets = [60 60; 90 430; 300 250; 450 470; 250 60];
+  label = R;                     % what each pixel is: a reflectivity, a target, no data
   for k = 1:rows (targets)
     I(targets(k, 1) + (-1:1), targets(k, 2) + (-1:1)) = 2000;
+    label(targets(k, 1) + (-1:1), targets(k, 2) + (-1:1)) = -1;
   end
   % A band where no data was taken.
   I(200:215, :) = 0;
+  label(200:215, :) = -2;
 
   % Lift the floor so that the zeros have a finite logarithm.
   t0 = tic ();
@@ -41,14 +47,25 @@ function voral_demo (outdir)
   % The classifier reads amplitudes (their squares are the intensities) of
   % the lifted scene.
   A = sqrt (Ilift);
-  settings = [5 0.35; 7 0.25; 11 0.2];
   printf ("scene: %d x %d, %d looks, %d point targets, a no-data band of %d rows\n", ...
           n, n, looks, rows (targets), 16);
   printf ("liftfloor: floor value %g, %.2f ms\n", min (Ilift(:)), 1000 * liftTime);
-  printf ("%-4s %-10s %-14s %-10s %s\n", "N", "threshold", "heterogeneous", "ms/call", "picture");
+
+  % The looks, from a patch of the scene known to be homogeneous.
+  patchRows = 20:190; patchCols = 130:270;
+  assert (all (all (label(patchRows, patchCols) == 1)));
+  L = VORAL_looks (A(patchRows, patchCols));
+  printf ("looks: %.3f, estimated by VORAL_looks on rows %d-%d, columns %d-%d\n", L, ...
+          patchRows(1), patchRows(end), patchCols(1), patchCols(end));
+
+  % Each threshold for a stated false-alarm rate.
+  settings = [5 1e-2; 7 1e-3; 11 1e-4];
+  printf ("%-4s %-7s %-10s %-14s %-30s %-8s %s\n", "N", "pfa", "threshold", "heterogeneous", ...
+          "false alarms in flat areas", "ms/call", "picture");
   for k = 1:rows (settings)
     N = settings(k, 1);
-    threshold = settings(k, 2);
+    pfa = settings(k, 2);
+    threshold = VORAL_threshold (N, L, pfa);
     times = zeros (1, 5);
     for rep = 1:numel (times)
       t0 = tic ();
@@ -57,7 +74,9 @@ function voral_demo (outdir)
     end
     h = floor (N / 2);
     inner = mask(h+1:end-floor ((N-1)/2), h+1:end-floor ((N-1)/2));
-    name = sprintf ("mask_N%d_t%g.png", N, threshold);
+    flat = flat_blocks (label, N);
+    falseAlarms = nnz (inner(flat));
+    name = sprintf ("mask_N%d_pfa%g.png", N, pfa);
     write_png (double (mask), fullfile (outdir, name));
     overlay = repmat (sceneGray, [1 1 3]);
     red = overlay(:, :, 1); green = overlay(:, :, 2); blue = overlay(:, :, 3);
@@ -65,12 +84,24 @@ function voral_demo (outdir)
     green(mask) = 0.4 * green(mask);
     blue(mask) = 0.4 * blue(mask);
     overlay = cat (3, red, green, blue);
-    overlayName = sprintf ("overlay_N%d_t%g.png", N, threshold);
+    overlayName = sprintf ("overlay_N%d_pfa%g.png", N, pfa);
     write_png (overlay, fullfile (outdir, overlayName));
-    printf ("%-4d %-10g %-14s %-10.2f %s, %s\n", N, threshold, ...
-            sprintf ("%.1f %%", 100 * mean (inner(:))), 1000 * median (times), name, overlayName);
+    printf ("%-4d %-7g %-10.5f %-14s %-30s %-8.2f %s, %s\n", N, pfa, threshold, ...
+            sprintf ("%.1f %%", 100 * mean (inner(:))), ...
+            sprintf ("%.4f %% (%d of %d)", 100 * falseAlarms / nnz (flat), falseAlarms, nnz (flat)), ...
+            1000 * median (times), name, overlayName);
   end
   printf ("pictures in %s\n", outdir);
+end
+
+function flat = flat_blocks (label, N)
+  % The block positions (top-left corners) whose N-by-N block lies inside one
+  % region of constant reflectivity, away from targets and the no-data band.
+  flat = false (size (label) - N + 1);
+  for value = unique (label(label > 0))'
+    inside = conv2 (double (label == value), ones (N), "valid") == N ^ 2;
+    flat = flat | inside;
+  end
 end
 
 function write_png (image, file)

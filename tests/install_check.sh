@@ -8,7 +8,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 ls "$prefix"
-for f in VORAL_classifier.mex liftfloor.mex VORAL_classifier.m liftfloor.m; do
+for f in VORAL_classifier.mex liftfloor.mex VORAL_classifier.m liftfloor.m VORAL_looks.m \
+         VORAL_threshold.m; do
   [ -f "$prefix/$f" ] || { echo "missing $f in the install folder"; exit 1; }
 done
 "$octave" --no-gui --no-window-system --norc --quiet --eval "
@@ -16,5 +17,9 @@ done
   assert (strcmp (which ('VORAL_classifier'), fullfile ('$prefix', 'VORAL_classifier.mex')));
   assert (isequal (VORAL_classifier ([1 1; 1 4], 2, 0.9), logical ([1 1; 1 0])));
   assert (isequal (liftfloor ([0 0.5; -3 2]), [0.0625 0.5; 0.0625 2]));
+  assert (strcmp (which ('VORAL_threshold'), fullfile ('$prefix', 'VORAL_threshold.m')));
+  assert (abs (VORAL_looks ([1 2]) - 2.3941666180604724) < 1e-12);
+  t = VORAL_threshold (7, 4, 1e-3);
+  assert (t > 0.2 && t < 0.25);
   disp ('installed functions run');
 "

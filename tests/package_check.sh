@@ -16,6 +16,11 @@ HOME="$prefix" "$octave" --no-gui --no-window-system --norc --quiet --eval "
   assert (isequal (VORAL_classifier ([1 1; 1 4], 2, 0.9), logical ([1 1; 1 0])));
   assert (isequal (liftfloor ([0 0.5; -3 2]), [0.0625 0.5; 0.0625 2]));
   assert (! isempty (strfind (evalc ('help liftfloor'), 'B = liftfloor(A)')));
+  assert (! isempty (strfind (which ('VORAL_threshold'), '$prefix')));
+  assert (! isempty (strfind (evalc ('help VORAL_looks'), 'L = VORAL_looks(AMPLITUDE)')));
+  assert (abs (VORAL_looks ([1 2]) - 2.3941666180604724) < 1e-12);
+  t = VORAL_threshold (7, 4, 1e-3);
+  assert (t > 0.2 && t < 0.25);
   try
     VORAL_classifier (1, 2, 3);
   catch e

@@ -1,0 +1,134 @@
+function L = VORAL_looks(varargin)
+%VORAL_LOOKS  Equivalent number of looks of a homogeneous region of amplitudes.
+%
+%   L = VORAL_looks(AMPLITUDE) estimates the number of looks of the speckle
+%   in AMPLITUDE, a homogeneous region (one without edges or targets) given as
+%   amplitudes, the square roots of the intensities, as VORAL_classifier
+%   reads them.
+%
+%   With the intensities I = AMPLITUDE.^2 and the statistic that
+%   VORAL_classifier computes over the whole region,
+%
+%       D = log(mean(I)) - mean(log(I))
+%
+%   L is the solution of
+%
+%       log(L) - psi(L) = D
+%
+%   the maximum-likelihood equation for the shape of a Gamma sample: for
+%   fully developed L-look speckle the intensities are Gamma-distributed with
+%   shape L and any mean. The left side falls from +Inf to 0 as L grows, so
+%   every D > 0 has exactly one solution; it is found by a safeguarded Newton
+%   iteration in log(L) to full double precision.
+%
+%   The result is used with VORAL_threshold, and needs enough values: its
+%   relative standard error is about sqrt(2 / numel(AMPLITUDE)) for many
+%   looks and less for few (about 0.3 % on a 512-by-512 region).
+%
+%   Input
+%     AMPLITUDE  real, full, double or single array of any shape, holding at
+%                least two values, each positive and finite. Zeros, negative
+%                values, NaN and Inf are refused rather than skipped: they do
+%                not belong to a speckle region, and mean that the region was
+%                chosen wrongly or that the image was not lifted (see
+%                LIFTFLOOR).
+%
+%   Output
+%     L          the equivalent number of looks, a positive double scalar,
+%                not necessarily an integer.
+%
+%   Errors (identifier "ToolboxKestro:ZELM:VORAL_looks")
+%     "One input required."                       not exactly one input
+%     "The amplitudes must be a real, full, floating-point array"
+%                                                 not double or single,
+%                                                 complex, or sparse
+%     "At least two values are required"          fewer than two values
+%     "The amplitudes must be positive and finite"   a value <= 0, NaN or Inf
+%     "The region is flat: its looks are infinite"   D is zero to within
+%                                                 rounding (all values equal)
+%
+%   Example
+%     I = -sum(log(rand(512, 512, 3)), 3) / 3;   % 3-look speckle, mean 1
+%     L = VORAL_looks(sqrt(10 * I))              % about 3, whatever the mean
+%
+%   See also VORAL_THRESHOLD, VORAL_CLASSIFIER, LIFTFLOOR.
+
+id = 'ToolboxKestro:ZELM:VORAL_looks';
+if nargin ~= 1
+  error(id, 'One input required.');
+end
+A = varargin{1};
+if ~isfloat(A) || ~isreal(A) || issparse(A)
+  error(id, 'The amplitudes must be a real, full, floating-point array');
+end
+if numel(A) < 2
+  error(id, 'At least two values are required');
+end
+A = double(A(:));
+if ~all(A > 0 & A < Inf)
+  error(id, 'The amplitudes must be positive and finite');
+end
+
+% D from the logarithms of the intensities, centred and shifted so that
+% nothing overflows and a nearly flat region keeps its digits.
+d = 2 * log(A);
+d = d - mean(d);
+top = max(d);
+D = log1p(mean(expm1(d - top))) + top - mean(d);
+if ~(D > 8 * eps * max(abs(d)))
+  error(id, 'The region is flat: its looks are infinite');
+end
+L = solveLooks(D);
+end
+
+function L = solveLooks(D)
+% The root of log(L) - psi(L) = D, in y = log(L). The function
+% g(y) = log(f(exp(y))) - log(D) falls strictly and is nearly linear in y.
+g = @(y) log(lookGap(exp(y))) - log(D);
+% Start from an approximate inverse of f, accurate to a few percent.
+y = log((3 - D + sqrt((D - 3)^2 + 24 * D)) / (12 * D));
+lo = y - 0.1;
+while g(lo) <= 0
+  lo = lo - 1;
+end
+hi = y + 0.1;
+while g(hi) >= 0
+  hi = hi + 1;
+end
+for iteration = 1:100
+  gy = g(y);
+  if gy == 0
+    break;
+  elseif gy > 0
+    lo = y;
+  else
+    hi = y;
+  end
+  Ly = exp(y);
+  [f, df] = lookGap(Ly);
+  next = y - gy / (Ly * df / f);
+  if ~(next > lo && next < hi)
+    next = (lo + hi) / 2;
+  end
+  done = abs(next - y) <= 4 * eps * max(1, abs(y));
+  y = next;
+  if done
+    break;
+  end
+end
+L = exp(y);
+end
+
+function [f, df] = lookGap(L)
+% f = log(L) - psi(L) and its derivative; for large L by their asymptotic
+% series, where the direct difference would lose its digits.
+if L < 20
+  f = log(L) - psi(L);
+  df = 1 / L - psi(1, L);
+else
+  r = 1 / L;
+  r2 = r * r;
+  f = r / 2 + r2 * (1/12 - r2 * (1/120 - r2 * (1/252 - r2 * (1/240 - r2 / 132))));
+  df = -r2 / 2 - r2 * r * (1/6 - r2 * (1/30 - r2 * (1/42 - r2 * (1/30 - r2 * 5 / 66))));
+end
+end

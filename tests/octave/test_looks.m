@@ -1,0 +1,89 @@
+function test_looks ()
+  % VORAL_looks: argument checks, the likelihood equation it solves over its
+  % whole range, and its accuracy on simulated speckle.
+  id = "ToolboxKestro:ZELM:VORAL_looks";
+
+  expect_error ("L = VORAL_looks ();", id, "One input required.");
+  expect_error ("L = VORAL_looks (rand (3), 1);", id, "One input required.");
+  msgClass = "The amplitudes must be a real, full, floating-point array";
+  for v = {int32([1 2 3]), uint8([1 2 3]), true(3), "abc", {1, 2}, struct("a", {1, 2}), ...
+           [1 2 3] + 1i, sparse([1 2 3])}
+    A = v{1};
+    expect_error ("L = VORAL_looks (A);", id, msgClass);
+  end
+  msgFew = "At least two values are required";
+  for v = {[], 3, single(3), zeros(0, 4), 0}
+    A = v{1};
+    expect_error ("L = VORAL_looks (A);", id, msgFew);
+  end
+  msgBad = "The amplitudes must be positive and finite";
+  for bad = [0 -1 NaN Inf -Inf]
+    A = 1 + rand (4, 5); A(3, 2) = bad;
+    expect_error ("L = VORAL_looks (A);", id, msgBad);
+    expect_error ("L = VORAL_looks (single (A));", id, msgBad);
+  end
+  msgFlat = "The region is flat: its looks are infinite";
+  for v = {ones(5), [3 3], single(7 * ones(4, 4, 2)), 1e300 * ones(1, 9), [1 1 + eps]}
+    A = v{1};
+    expect_error ("L = VORAL_looks (A);", id, msgFlat);
+  end
+
+  % The estimate solves log(L) - psi(L) = log(mean(I)) - mean(log(I)) over a
+  % wide range of spreads: two-value regions from a huge spread to a tiny one.
+  for x = [1e150 1e10 1e3 10 2 1.1 1.001 1 + 1e-5]
+    I = [1 x ^ 2];
+    D = log (mean (I)) - mean (log (I));
+    if (! isfinite (D))
+      D = log (x ^ 2 / 2) - log (x);   % (1 + x^2) / 2 overflows; x^2 / 2 is exact there
+    end
+    L = VORAL_looks ([1 x]);
+    check_equation (L, D, sprintf ("[1 %g]", x));
+  end
+  randg ("state", 5);
+  for shape = [0.05 0.5 3 50 2e4]
+    A = sqrt (randg (shape, 300, 7));
+    I = A .^ 2;
+    % log(mean(I)) - mean(log(I)), with the mean divided out first so that
+    % the many-look case keeps its digits.
+    D = -mean (log (I(:) / mean (I(:))));
+    check_equation (VORAL_looks (A), D, sprintf ("shape %g", shape));
+  end
+  % Nearly flat: L grows as 1 / (2 D), up to 1e10 and beyond.
+  for spread = [1e-3 1e-5]
+    A = 1 + spread * [-1 1 -1 1 0.5 -0.5];
+    I = A .^ 2;
+    D = log (mean (I)) - mean (log (I));
+    L = VORAL_looks (A);
+    assert (abs (2 * D * L - 1) < 1e-4 * (1 + 1 / L), sprintf ("spread %g: L = %g", spread, L));
+  end
+
+  % Brightness, class and shape do not matter; no overflow for huge values.
+  A = sqrt (randg (2, 64, 48));
+  L = VORAL_looks (A);
+  for c = [1e-150 1e-3 7 1e150]
+    assert (abs (VORAL_looks (c * A) / L - 1) < 1e-10, sprintf ("scaled by %g", c));
+  end
+  assert (VORAL_looks (reshape (A, 8, [], 4)) == VORAL_looks (A(:)'));
+  As = single (A);
+  assert (VORAL_looks (As) == VORAL_looks (double (As)));
+  assert (isa (VORAL_looks (As), "double"));
+
+  % 512-by-512 regions of simulated speckle: within 2 % (about 7 standard
+  % deviations of the estimator).
+  randg ("state", 8);
+  for L = [0.5 1 4 100]
+    got = VORAL_looks (sqrt (5 * randg (L, 512) / L));
+    assert (abs (got / L - 1) < 0.02, sprintf ("%g looks estimated as %g", L, got));
+  end
+end
+
+function check_equation (L, D, label)
+  % log(L) - psi(L) = D, the left side by its series for large L.
+  if (L < 1e3)
+    lhs = log (L) - psi (L);
+  else
+    lhs = 1 / (2 * L) + 1 / (12 * L ^ 2);
+  end
+  assert (isfinite (L) && L > 0, label);
+  assert (abs (lhs / D - 1) < 1e-9, sprintf ("%s: L = %g gives %g, not %g", label, L, lhs, D));
+end
