@@ -36,8 +36,9 @@ function calls = build_voral_mex(outdir, varargin)
 %
 %   Every source file is compiled by its own call, with the flags for its
 %   instruction set (files ending in _avx2.cpp and _avx512.cpp, on x86-64),
-%   and the objects are then linked. C++17, and no contraction of
-%   floating-point operations with any compiler.
+%   and the objects are then linked; under MATLAB the link call compiles the
+%   gateway, so that mex links with its C++ configuration. C++17, and no
+%   contraction of floating-point operations with any compiler.
 %
 %   Needs a C++17 compiler that mex is set up with, OpenCV's core module and
 %   the xsimd headers. On Windows, OpenCV's DLL folder must be on PATH when
@@ -60,10 +61,13 @@ function calls = build_voral_mex(outdir, varargin)
   calls = struct('step', {}, 'name', {}, 'args', {}, 'env', {});
   objectOf = struct('source', {}, 'object', {});
 
+  % Under MATLAB the gateway is compiled by the link call: a C++ source there
+  % makes mex link with its C++ configuration.
+  inLink = @(src) tc.isMatlab && endsWith_(src, '_gateway.cpp');
   for t = 1:size(targets, 1)
     for s = 1:numel(targets{t, 2})
       src = targets{t, 2}{s};
-      if any(strcmp(src, {objectOf.source}))
+      if any(strcmp(src, {objectOf.source})) || inLink(src)
         continue;
       end
       [folder, base] = fileparts(src);
@@ -74,11 +78,13 @@ function calls = build_voral_mex(outdir, varargin)
     end
   end
   for t = 1:size(targets, 1)
-    objects = cell(1, numel(targets{t, 2}));
-    for s = 1:numel(objects)
-      objects{s} = objectOf(strcmp(targets{t, 2}{s}, {objectOf.source})).object;
+    inputs = targets{t, 2};
+    for s = 1:numel(inputs)
+      if ~inLink(inputs{s})
+        inputs{s} = objectOf(strcmp(inputs{s}, {objectOf.source})).object;
+      end
     end
-    calls(end + 1) = linkCall(tc, targets{t, 1}, outdir, objects, lib, root); %#ok<AGROW>
+    calls(end + 1) = linkCall(tc, targets{t, 1}, outdir, inputs, lib, root, includeArgs); %#ok<AGROW>
   end
 
   if opts.DryRun
@@ -102,6 +108,9 @@ function calls = build_voral_mex(outdir, varargin)
     for h = 1:numel(helpFiles)
       copyfile(fullfile(root, folder{1}, helpFiles(h).name), fullfile(outdir, helpFiles(h).name));
     end
+  end
+  if exist('OCTAVE_VERSION', 'builtin')
+    confirm_recursive_rmdir(false, 'local');
   end
   rmdir(objroot, 's');
   fprintf('built into %s\n', outdir);
@@ -192,19 +201,21 @@ function tc = toolchain(host, platform)
   if tc.msvc
     tc.flagVar = 'COMPFLAGS';
     tc.flags = '/std:c++17 /fp:precise';
+    tc.matlabFlags = tc.flags;
     tc.avx2 = '/arch:AVX2';
     tc.avx512 = '/arch:AVX512';
   else
     tc.flagVar = 'CXXFLAGS';
-    tc.flags = '-std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden';
+    tc.flags = '-std=c++17 -ffp-contract=off -fno-fast-math';
     if ~any(strcmp(platform, {'maci64', 'maca64'}))
       % The kernels pass wide vectors only between inlined functions of one file.
       tc.flags = [tc.flags ' -Wno-psabi'];
     end
-    if ~tc.isMatlab
-      % Octave's flags from the environment replace its defaults, -O2 included.
-      tc.flags = ['-O2 ' tc.flags];
-    end
+    % MATLAB's mex exports only the gateway and its version record by its own
+    % map, and compiles that record with these flags: no hidden visibility.
+    tc.matlabFlags = tc.flags;
+    % Octave's flags from the environment replace its defaults, -O2 included.
+    tc.flags = ['-O2 ' tc.flags ' -fvisibility=hidden -fvisibility-inlines-hidden'];
     tc.avx2 = '-mavx2';
     tc.avx512 = '-mavx512f -mavx512cd -mavx512dq -mavx512bw -mavx512vl';
   end
@@ -241,6 +252,9 @@ end
 
 function call = compileCall(tc, src, objdir, object, includeArgs)
   flags = tc.flags;
+  if tc.isMatlab
+    flags = tc.matlabFlags;
+  end
   if tc.isaFlags && endsWith_(src, '_avx2.cpp')
     flags = [flags ' ' tc.avx2];
   elseif tc.isaFlags && endsWith_(src, '_avx512.cpp')
@@ -257,7 +271,9 @@ function call = compileCall(tc, src, objdir, object, includeArgs)
   call = struct('step', 'compile', 'name', src, 'args', {args}, 'env', {env});
 end
 
-function call = linkCall(tc, name, outdir, objects, lib, root)
+% The link call of one MEX file; INPUTS are its objects, and under MATLAB its
+% gateway's source.
+function call = linkCall(tc, name, outdir, inputs, lib, root, includeArgs)
   env = cell(0, 2);
   ldflags = '';
   linklibs = '';
@@ -273,7 +289,8 @@ function call = linkCall(tc, name, outdir, objects, lib, root)
     libArgs = {['-L' lib.dir], ['-l' lib.name]};
   end
   if tc.isMatlab
-    args = {'-R2018a', '-outdir', outdir, '-output', name};
+    args = [{'-R2018a', '-outdir', outdir, '-output', name, ...
+             [tc.flagVar '=$' tc.flagVar ' ' tc.matlabFlags]}, includeArgs];
     if tc.linux
       % MATLAB's mex links its own version script, which exports only the
       % gateway; its library list ends in -lstdc++, which would bring in the
@@ -286,13 +303,13 @@ function call = linkCall(tc, name, outdir, objects, lib, root)
       end
       args = [args, {['LDFLAGS=$LDFLAGS ' ldflags], ['LINKLIBS=' linklibs]}];
     end
-    args = [args, objects, libArgs];
+    args = [args, inputs, libArgs];
   else
     if tc.linux
       ldflags = [ldflags ' -Wl,--version-script=' fullfile(root, 'cmake', 'mex_exports.map')];
       env = {'LDFLAGS', ldflags};
     end
-    args = [{'-o', fullfile(outdir, [name '.mex'])}, objects, libArgs];
+    args = [{'-o', fullfile(outdir, [name '.mex'])}, inputs, libArgs];
   end
   call = struct('step', 'link', 'name', name, 'args', {args}, 'env', {env});
 end

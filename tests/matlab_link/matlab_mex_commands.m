@@ -7,15 +7,14 @@ function commands = matlab_mex_commands (calls, octave_include, octave_libdir, f
   % with MATLAB's defaults for the variables, each NAME=value of a call
   % expanding $NAME to them. Octave's headers and libraries stand in for
   % MATLAB's, and the version record of fixture_dir (compiled into workdir)
-  % for MATLAB's.
+  % for MATLAB's. A compile command's output folder is made by the command.
   defaults = struct ( ...
     "CXXFLAGS", "-fexceptions -fPIC -fno-omit-frame-pointer -pthread -std=c++11", ...
     "CXXOPTIMFLAGS", "-O -DNDEBUG", ...
     "LDFLAGS", "-pthread -Wl,--no-undefined", ...
     "LINKLIBS", sprintf ("-Wl,--as-needed -Wl,-rpath-link,%s -L%s -loctinterp -loctave -lm -lstdc++", ...
                          octave_libdir, octave_libdir));
-  api_object = fullfile (workdir, "mexapi_version.o");
-  commands = {sprintf("gcc -c -fPIC -O %s/mexapi_version.c -o %s", fixture_dir, api_object)};
+  commands = {};
   for k = 1:numel (calls)
     vars = defaults;
     includes = {};
@@ -48,14 +47,26 @@ function commands = matlab_mex_commands (calls, octave_include, octave_libdir, f
       end
       i += 1;
     end
-    if strcmp (calls(k).step, "compile")
-      [~, base] = fileparts (inputs{1});
-      commands{end + 1} = sprintf ("mkdir -p %s && g++ -c -D_GNU_SOURCE -DMATLAB_MEX_FILE %s -I%s %s %s %s -o %s/%s.o", ...
-                                   outdir, strjoin (includes, " "), octave_include, vars.CXXFLAGS, ...
-                                   vars.CXXOPTIMFLAGS, inputs{1}, outdir, base);
-    else
-      commands{end + 1} = sprintf ("g++ %s -shared -O -Wl,--version-script,%s/mex_version.map %s %s %s %s -o %s/%s.mex", ...
-                                   vars.LDFLAGS, fixture_dir, strjoin (inputs, " "), api_object, ...
+    % The sources of a call, and in a link call MATLAB's version record, are
+    % compiled with the call's flags.
+    sources = inputs(! cellfun (@isempty, regexp (inputs, '\.cpp$')));
+    objdir = outdir;
+    if strcmp (calls(k).step, "link")
+      sources{end + 1} = fullfile (fixture_dir, "mexapi_version.cpp");
+      objdir = fullfile (workdir, ["link_" output]);
+    end
+    objects = {};
+    for i = 1:numel (sources)
+      [~, base] = fileparts (sources{i});
+      objects{end + 1} = fullfile (objdir, [base ".o"]);
+      commands{end + 1} = sprintf ("mkdir -p %s && g++ -c -D_GNU_SOURCE -DMATLAB_MEX_FILE %s -I%s %s %s %s -o %s", ...
+                                   objdir, strjoin (includes, " "), octave_include, vars.CXXFLAGS, ...
+                                   vars.CXXOPTIMFLAGS, sources{i}, objects{end});
+    end
+    if strcmp (calls(k).step, "link")
+      objects = [objects(1:end-1), inputs(cellfun (@isempty, regexp (inputs, '\.cpp$'))), objects(end)];
+      commands{end + 1} = sprintf ("g++ %s -shared -O -Wl,--version-script,%s/mex_version.map %s %s %s -o %s/%s.mex", ...
+                                   vars.LDFLAGS, fixture_dir, strjoin (objects, " "), ...
                                    strjoin (libraries, " "), vars.LINKLIBS, outdir, output);
     end
   end

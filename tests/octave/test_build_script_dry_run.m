@@ -80,12 +80,16 @@ function check_calls (calls, host, platform, extra, root, label)
   compiles = calls(strcmp ({calls.step}, "compile"));
   links = calls(strcmp ({calls.step}, "link"));
   assert (strcmp ({links.name}, {"VORAL_classifier", "liftfloor"}), [label ": link steps"]);
-  % Every source once, each by its own call, headers not compiled.
-  expected = sort (strcat (root, "/", {"bridge/array_conversion.cpp", "bridge/block_sums_sse2.cpp", ...
+  % Every source once, each by its own call, headers not compiled; under
+  % MATLAB the gateways by the link calls, so that mex links as for C++.
+  gateways = strcat (root, "/", {"classifier/VORAL_classifier_gateway.cpp", "floorclamp/liftfloor_gateway.cpp"});
+  expected = strcat (root, "/", {"bridge/array_conversion.cpp", "bridge/block_sums_sse2.cpp", ...
       "bridge/block_sums_avx2.cpp", "bridge/block_sums_avx512.cpp", "bridge/block_sums_neon.cpp", ...
-      "engine/block_grid.cpp", "engine/log_float.cpp", "classifier/VORAL_classifier_gateway.cpp", ...
-      "classifier/classify_avx2.cpp", "floorclamp/liftfloor_gateway.cpp", "floorclamp/floor_rule.cpp"}));
-  assert (isequal (sort ({compiles.name}), expected), [label ": compiled sources"]);
+      "engine/block_grid.cpp", "engine/log_float.cpp", "classifier/classify_avx2.cpp", "floorclamp/floor_rule.cpp"});
+  if ! matlab
+    expected = [expected, gateways];
+  end
+  assert (isequal (sort ({compiles.name}), sort (expected)), [label ": compiled sources"]);
 
   for k = 1:numel (calls)
     args = calls(k).args;
@@ -103,14 +107,24 @@ function check_calls (calls, host, platform, extra, root, label)
     end
   end
 
-  for k = 1:numel (compiles)
-    src = compiles(k).name;
-    what = sprintf ("%s: compile %s", label, src);
-    args = compiles(k).args;
-    assert (sum (! cellfun (@isempty, regexp (args, '\.cpp$'))) == 1 && any (strcmp (args, src)), ...
-            [what ": one source a call"]);
-    assert (any (strcmp (args, "-c")), [what ": compile only"]);
-    flags = compile_flags (compiles(k), matlab, msvc, what);
+  % The calls that compile: each compile call, and under MATLAB the link
+  % calls with their gateways.
+  compiling = compiles;
+  if matlab
+    compiling = [compiles, links];
+  end
+  for k = 1:numel (compiling)
+    args = compiling(k).args;
+    sources = args(regexp_any (args, '\.cpp$'));
+    assert (numel (sources) == 1, [label ": one source a call"]);
+    src = sources{1};
+    what = sprintf ("%s: %s %s", label, compiling(k).step, src);
+    if strcmp (compiling(k).step, "compile")
+      assert (strcmp (src, compiling(k).name) && any (strcmp (args, "-c")), [what ": compile only"]);
+    else
+      assert (strcmp (src, gateways{k - numel (compiles)}), [what ": the MEX file's own gateway"]);
+    end
+    flags = compile_flags (compiling(k), matlab, msvc, what);
     words = strsplit (flags, " ");
     if msvc
       assert (any (strcmp (words, "/std:c++17")) && any (strcmp (words, "/fp:precise")), [what ": MSVC flags"]);
@@ -122,6 +136,8 @@ function check_calls (calls, host, platform, extra, root, label)
       assert (! any (strcmp (words, "-ffast-math")) && ! any (strncmp (words, "/", 1)), what);
       % Octave's flags from the environment replace its defaults.
       assert (any (strcmp (words, "-O2")) == ! matlab, [what ": -O2 only where the defaults are replaced"]);
+      % MATLAB's mex compiles its exported version record with these flags.
+      assert (! matlab || ! any (strncmp (words, "-fvisibility", 12)), [what ": hidden visibility under MATLAB"]);
     end
     % Instruction-set flags: only on x86-64 targets, only on the suffixed files.
     isa = words(! cellfun (@isempty, regexp (words, '^(-mavx|/arch:)')));
@@ -139,14 +155,17 @@ function check_calls (calls, host, platform, extra, root, label)
   % the objects are those that the compile calls write.
   objects = cellfun (@(c) object_of (c, matlab, platform), num2cell (compiles), "UniformOutput", false);
   sources = {compiles.name};
-  want.VORAL_classifier = sources(! cellfun (@isempty, regexp (sources, '/(bridge|engine|classifier)/')));
-  want.liftfloor = sources(! cellfun (@isempty, regexp (sources, '/(bridge|floorclamp)/|/engine/log_float\.cpp$')));
+  want.VORAL_classifier = sources(regexp_any (sources, '/(bridge|engine|classifier)/'));
+  want.liftfloor = sources(regexp_any (sources, '/(bridge|floorclamp)/|/engine/log_float\.cpp$'));
   for k = 1:numel (links)
     what = sprintf ("%s: link %s", label, links(k).name);
     args = links(k).args;
-    linked = args(! cellfun (@isempty, regexp (args, '\.(o|obj)$')));
-    assert (isequal (sort (linked), sort (objects(ismember (sources, want.(links(k).name))))), ...
-            [what ": linked objects"]);
+    linked = args(regexp_any (args, '\.(o|obj|cpp)$'));
+    mine = objects(ismember (sources, want.(links(k).name)));
+    if matlab
+      mine{end + 1} = gateways{k};
+    end
+    assert (isequal (sort (linked), sort (mine)), [what ": linked objects"]);
     [ldflags, linklibs] = link_variables (links(k), matlab, what);
     if matlab
       assert (strcmp (args{find (strcmp (args, "-output")) + 1}, links(k).name), [what ": -output"]);
@@ -229,7 +248,6 @@ function [ldflags, linklibs] = link_variables (call, matlab, what)
     ld = call.args(strncmp (call.args, "LDFLAGS=", 8));
     libs = call.args(strncmp (call.args, "LINKLIBS=", 9));
     assert (numel (ld) <= 1 && numel (libs) <= 1, what);
-    assert (! any (strncmp (call.args, "COMPFLAGS=", 10) | strncmp (call.args, "CXXFLAGS=", 9)), what);
     if ! isempty (ld)
       ldflags = ld{1}(9:end);
     end

@@ -1,7 +1,0 @@
-/* Stands in for the version record that MATLAB's mex compiles into every MEX
-   file and exports beside mexFunction. The values are placeholders: Octave
-   does not read them, and MATLAB's own record replaces this file there. */
-void mexfilerequiredapiversion(unsigned int* built_by_release, unsigned int* target_api_version) {
-  *built_by_release = 0u;
-  *target_api_version = 0u;
-}
