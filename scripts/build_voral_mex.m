@@ -100,6 +100,9 @@ function calls = build_voral_mex(outdir, varargin)
         mkdir(objdir);
       end
     end
+    if strcmp(calls(k).step, 'link')
+      calls(k).args = writtenObjects(calls(k).args, tc.objext);
+    end
     fprintf('%s %s\n', calls(k).step, calls(k).name);
     runMex(calls(k));
   end
@@ -312,6 +315,20 @@ function call = linkCall(tc, name, outdir, inputs, lib, root, includeArgs)
     args = [{'-o', fullfile(outdir, [name '.mex'])}, inputs, libArgs];
   end
   call = struct('step', 'link', 'name', name, 'args', {args}, 'env', {env});
+end
+
+% The objects as mex wrote them: where an object has another extension than
+% expected (a compiler configuration of its own), the file that exists.
+function args = writtenObjects(args, objext)
+  for k = 1:numel(args)
+    if endsWith_(args{k}, objext) && ~exist(args{k}, 'file')
+      [folder, base] = fileparts(args{k});
+      found = dir(fullfile(folder, [base '.*']));
+      if numel(found) == 1
+        args{k} = fullfile(folder, found(1).name);
+      end
+    end
+  end
 end
 
 function runMex(call)
