@@ -13,8 +13,8 @@
 %   heterogeneous (true), any other position homogeneous (false).
 %
 %   Inputs
-%     IMAGE      real, full, double matrix (two indices; an N-D array is read
-%                as size(IMAGE, 1)-by-prod(size(IMAGE)(2:end))). Values are
+%     IMAGE      real, full, double matrix (two indices; an N-D array of
+%                size SZ is read as SZ(1)-by-prod(SZ(2:end))). Values are
 %                rounded to single precision, and all arithmetic is single
 %                precision.
 %     N          block side: a numeric, logical or char value whose first

@@ -28,8 +28,10 @@ function(voral_add_mex name)
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} voral_mex_api)
   # The host resolves the MEX calls when it loads the file; OpenCV's archive
-  # symbols stay local, and only mexFunction is exported.
-  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL
+  # symbols stay local, and only mexFunction is exported. The C++ runtime is
+  # linked in: Debian's OpenCV archive needs a newer libstdc++ than some hosts
+  # ship (libgcc stays shared: one unwinder in the process).
+  target_link_options(${name} PRIVATE -static-libstdc++ -Wl,--exclude-libs,ALL
                       -Wl,--version-script=${VORAL_MEX_EXPORTS})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".mex"
                         LIBRARY_OUTPUT_DIRECTORY ${VORAL_MEX_DIR}

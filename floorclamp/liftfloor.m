@@ -15,8 +15,8 @@
 %       e = e0            for e0 <= -25
 %
 %   Input
-%     A   real, full, double matrix (two indices; an N-D array is read as
-%         size(A, 1)-by-prod(size(A)(2:end))).
+%     A   real, full, double matrix (two indices; an N-D array of size SZ
+%         is read as SZ(1)-by-prod(SZ(2:end))).
 %
 %   Output
 %     B   double matrix of the size of A. All values pass through single
@@ -44,6 +44,7 @@
 %   Example
 %     A = [0 0.5; -3 2];
 %     B = liftfloor(A)        % [0.0625 0.5; 0.0625 2]
+%     intensity = [0 1e-3; 2 0];
 %     db = 10 * log10(liftfloor(intensity));   % decibels without -Inf
 %
 %   See also VORAL_CLASSIFIER.

@@ -1,117 +1,511 @@
-function build_voral_mex(outdir, varargin)
+function calls = build_voral_mex(outdir, varargin)
 %BUILD_VORAL_MEX  Compile VORAL_classifier and liftfloor with MATLAB's or Octave's mex.
 %
 %   build_voral_mex() builds both MEX files into the current folder.
 %   build_voral_mex(OUTDIR) builds them into OUTDIR (created if needed) and
-%   copies their help files beside them; addpath(OUTDIR) makes them callable.
-%   build_voral_mex(OUTDIR, 'OpenCVInclude', DIR, 'OpenCVLib', DIR) names the
-%   folder that holds opencv2/core.hpp and the folder that holds
-%   libopencv_core; by default the usual places are searched.
-%   build_voral_mex(..., 'Static', false) links libopencv_core.so instead of
-%   the static archive (the default where the archive exists: it keeps the
-%   MEX files independent of any OpenCV that the host has loaded).
+%   copies the functions' help files beside them; addpath(OUTDIR) makes them
+%   callable. Options, as name-value pairs:
 %
-%   Needs a C++17 compiler that mex is set up with, and OpenCV's core module
-%   (Debian/Ubuntu: libopencv-core-dev).
+%     'OpenCVInclude'  folder holding opencv2/core.hpp (default: searched in
+%                      the usual places)
+%     'OpenCVLib'      folder holding OpenCV's core library (default: searched)
+%     'OpenCVLibName'  the library's name without prefix and extension, as
+%                      Windows builds of OpenCV name it: 'opencv_world4100',
+%                      'opencv_core4100' (default: the release library found
+%                      in 'OpenCVLib'; 'opencv_core' elsewhere)
+%     'XsimdInclude'   folder holding xsimd/xsimd.hpp (default: searched)
+%     'Static'         on Linux, link libopencv_core.a with its symbols hidden
+%                      (default true where the archive exists, so that an
+%                      OpenCV that the host has loaded cannot clash with it);
+%                      false links libopencv_core.so
+%     'DryRun'         true: run nothing and return the mex calls instead
+%     'Host'           'matlab' or 'octave' (default: the running one)
+%     'Platform'       'glnxa64', 'maci64', 'maca64', 'win64-msvc' or
+%                      'win64-mingw'; 'linux-arm64' for Octave on 64-bit Arm
+%                      Linux (default: the running one, and on Windows the
+%                      compiler that mex is set up with)
+%
+%   CALLS = build_voral_mex(..., 'DryRun', true) returns a struct array, one
+%   element a mex call in the order they would run, with fields
+%     step    'compile' (one source file) or 'link' (one MEX file)
+%     name    the source file compiled, or the MEX file's name
+%     args    the arguments of that call: mex(args{:})
+%     env     N-by-2 cell of environment variables set around the call
+%             (Octave's mex reads its flags from the environment)
+%   A dry run accepts the folders it is given without looking into them.
+%
+%   Every source file is compiled by its own call, with the flags for its
+%   instruction set (files ending in _avx2.cpp and _avx512.cpp, on x86-64),
+%   and the objects are then linked; under MATLAB the link call compiles the
+%   gateway, so that mex links with its C++ configuration. C++17, and no
+%   contraction of floating-point operations with any compiler.
+%
+%   Needs a C++17 compiler that mex is set up with, OpenCV's core module and
+%   the xsimd headers. On Windows, OpenCV's DLL folder must be on PATH when
+%   the functions are called.
 
   if nargin < 1 || isempty(outdir)
     outdir = pwd;
   end
-  opts = struct('OpenCVInclude', '', 'OpenCVLib', '', 'Static', true);
-  for k = 1:2:numel(varargin)
-    opts.(varargin{k}) = varargin{k + 1};
-  end
+  opts = parseOptions(varargin);
   root = fileparts(fileparts(mfilename('fullpath')));
+  tc = toolchain(opts.Host, opts.Platform);
+
+  inc = findOpenCVInclude(opts, tc);
+  lib = findOpenCVLibrary(opts, tc);
+  targets = targetSources(root);
+  xsimdArgs = findXsimd(opts, tc, [targets{:, 2}]);
+
+  includeArgs = [{['-I' root], ['-I' inc]}, xsimdArgs];
+  objroot = fullfile(outdir, 'voral_objects');
+  calls = struct('step', {}, 'name', {}, 'args', {}, 'env', {});
+  objectOf = struct('source', {}, 'object', {});
+
+  % Under MATLAB the gateway is compiled by the link call: a C++ source there
+  % makes mex link with its C++ configuration.
+  inLink = @(src) tc.isMatlab && endsWith_(src, '_gateway.cpp');
+  for t = 1:size(targets, 1)
+    for s = 1:numel(targets{t, 2})
+      src = targets{t, 2}{s};
+      if any(strcmp(src, {objectOf.source})) || inLink(src)
+        continue;
+      end
+      [folder, base] = fileparts(src);
+      [~, folderName] = fileparts(folder);
+      objdir = fullfile(objroot, folderName);
+      objectOf(end + 1) = struct('source', src, 'object', fullfile(objdir, [base tc.objext])); %#ok<AGROW>
+      calls(end + 1) = compileCall(tc, src, objdir, objectOf(end).object, includeArgs); %#ok<AGROW>
+    end
+  end
+  for t = 1:size(targets, 1)
+    inputs = targets{t, 2};
+    for s = 1:numel(inputs)
+      if ~inLink(inputs{s})
+        inputs{s} = objectOf(strcmp(inputs{s}, {objectOf.source})).object;
+      end
+    end
+    calls(end + 1) = linkCall(tc, targets{t, 1}, outdir, inputs, lib, root, includeArgs); %#ok<AGROW>
+  end
+
+  if opts.DryRun
+    return;
+  end
   if ~exist(outdir, 'dir')
     mkdir(outdir);
   end
+  for k = 1:numel(calls)
+    if strcmp(calls(k).step, 'compile')
+      objdir = fileparts(objectOf(strcmp(calls(k).name, {objectOf.source})).object);
+      if ~exist(objdir, 'dir')
+        mkdir(objdir);
+      end
+    end
+    if strcmp(calls(k).step, 'link')
+      calls(k).args = writtenObjects(calls(k).args, tc.objext);
+    end
+    fprintf('%s %s\n', calls(k).step, calls(k).name);
+    runMex(calls(k));
+  end
+  for folder = {'classifier', 'floorclamp'}
+    helpFiles = dir(fullfile(root, folder{1}, '*.m'));
+    for h = 1:numel(helpFiles)
+      copyfile(fullfile(root, folder{1}, helpFiles(h).name), fullfile(outdir, helpFiles(h).name));
+    end
+  end
+  if exist('OCTAVE_VERSION', 'builtin')
+    confirm_recursive_rmdir(false, 'local');
+  end
+  rmdir(objroot, 's');
+  fprintf('built into %s\n', outdir);
+  if nargout == 0
+    clear calls;
+  end
+end
 
+function opts = parseOptions(args)
+  opts = struct('OpenCVInclude', '', 'OpenCVLib', '', 'OpenCVLibName', '', ...
+                'XsimdInclude', '', 'Static', true, 'DryRun', false, 'Host', '', 'Platform', '');
+  if mod(numel(args), 2) ~= 0
+    error('build_voral_mex:options', 'options come as name-value pairs');
+  end
+  for k = 1:2:numel(args)
+    if ~ischar(args{k}) || ~isfield(opts, args{k})
+      error('build_voral_mex:options', 'unknown option ''%s''', num2str(args{k}));
+    end
+    opts.(args{k}) = args{k + 1};
+  end
+  if isempty(opts.Host)
+    if exist('OCTAVE_VERSION', 'builtin')
+      opts.Host = 'octave';
+    else
+      opts.Host = 'matlab';
+    end
+  end
+  opts.Host = lower(opts.Host);
+  if ~any(strcmp(opts.Host, {'matlab', 'octave'}))
+    error('build_voral_mex:options', 'Host must be ''matlab'' or ''octave''');
+  end
+  if isempty(opts.Platform)
+    opts.Platform = runningPlatform();
+  end
+end
+
+% The platform this session builds for.
+function platform = runningPlatform()
+  if exist('OCTAVE_VERSION', 'builtin')
+    arch = computer();
+    if ~isempty(strfind(arch, 'mingw')) || ~isempty(strfind(arch, 'windows'))
+      platform = 'win64-mingw';
+    elseif ~isempty(strfind(arch, 'apple'))
+      if strncmp(arch, 'x86_64', 6)
+        platform = 'maci64';
+      else
+        platform = 'maca64';
+      end
+    elseif strncmp(arch, 'x86_64', 6)
+      platform = 'glnxa64';
+    else
+      platform = 'linux-arm64';
+    end
+    return;
+  end
+  platform = computer('arch');
+  if strcmp(platform, 'win64')
+    cc = mex.getCompilerConfigurations('C++', 'Selected');
+    if ~isempty(cc) && ~isempty(strfind(lower(cc.ShortName), 'mingw'))
+      platform = 'win64-mingw';
+    else
+      platform = 'win64-msvc';
+    end
+  end
+end
+
+% How the host's mex is driven on the platform.
+function tc = toolchain(host, platform)
+  known = {'glnxa64', 'maci64', 'maca64', 'win64-msvc', 'win64-mingw', 'linux-arm64'};
+  if ~any(strcmp(platform, known))
+    error('build_voral_mex:platform', 'unknown platform ''%s''', platform);
+  end
+  if strcmp(host, 'octave') && strcmp(platform, 'win64-msvc')
+    error('build_voral_mex:platform', 'Octave''s mex builds with MinGW-w64 on Windows: use ''win64-mingw''');
+  end
+  if strcmp(host, 'matlab') && strcmp(platform, 'linux-arm64')
+    error('build_voral_mex:platform', 'MATLAB has no release for 64-bit Arm Linux');
+  end
+  tc.host = host;
+  tc.platform = platform;
+  tc.isMatlab = strcmp(host, 'matlab');
+  tc.linux = any(strcmp(platform, {'glnxa64', 'linux-arm64'}));
+  tc.windows = strncmp(platform, 'win64', 5);
+  tc.msvc = strcmp(platform, 'win64-msvc');
+  % GCC on Win64 spills AVX registers to misaligned stack slots (GCC bug
+  % 54412): with MinGW-w64 the AVX files compile empty, and get no AVX flag.
+  tc.isaFlags = any(strcmp(platform, {'glnxa64', 'maci64', 'win64-msvc'}));
+  if tc.msvc
+    tc.flagVar = 'COMPFLAGS';
+    tc.flags = '/std:c++17 /fp:precise';
+    tc.matlabFlags = tc.flags;
+    tc.avx2 = '/arch:AVX2';
+    tc.avx512 = '/arch:AVX512';
+  else
+    tc.flagVar = 'CXXFLAGS';
+    tc.flags = '-std=c++17 -ffp-contract=off -fno-fast-math';
+    if ~any(strcmp(platform, {'maci64', 'maca64'}))
+      % The kernels pass wide vectors only between inlined functions of one file.
+      tc.flags = [tc.flags ' -Wno-psabi'];
+    end
+    % MATLAB's mex exports only the gateway and its version record by its own
+    % map, and compiles that record with these flags: no hidden visibility.
+    tc.matlabFlags = tc.flags;
+    % Octave's flags from the environment replace its defaults, -O2 included.
+    tc.flags = ['-O2 ' tc.flags ' -fvisibility=hidden -fvisibility-inlines-hidden'];
+    tc.avx2 = '-mavx2';
+    tc.avx512 = '-mavx512f -mavx512cd -mavx512dq -mavx512bw -mavx512vl';
+  end
+  if tc.isMatlab && tc.windows
+    tc.objext = '.obj';
+  else
+    tc.objext = '.o';
+  end
+end
+
+% Each MEX file's sources, by folder: its own folder with its gateway, the
+% shared folders, and the shared logarithm where it exists.
+function targets = targetSources(root)
+  bridge = sourcesIn(root, 'bridge');
+  logFloat = fullfile(root, 'engine', 'log_float.cpp');
+  floorExtra = {};
+  if exist(logFloat, 'file')
+    floorExtra = {logFloat};
+  end
+  targets = {
+    'VORAL_classifier', [sourcesIn(root, 'classifier'), bridge, sourcesIn(root, 'engine')]
+    'liftfloor', [sourcesIn(root, 'floorclamp'), bridge, floorExtra]
+  };
+end
+
+function files = sourcesIn(root, folder)
+  listing = dir(fullfile(root, folder, '*.cpp'));
+  names = sort({listing.name});
+  files = cell(1, numel(names));
+  for k = 1:numel(names)
+    files{k} = fullfile(root, folder, names{k});
+  end
+end
+
+function call = compileCall(tc, src, objdir, object, includeArgs)
+  flags = tc.flags;
+  if tc.isMatlab
+    flags = tc.matlabFlags;
+  end
+  if tc.isaFlags && endsWith_(src, '_avx2.cpp')
+    flags = [flags ' ' tc.avx2];
+  elseif tc.isaFlags && endsWith_(src, '_avx512.cpp')
+    flags = [flags ' ' tc.avx512];
+  end
+  env = cell(0, 2);
+  if tc.isMatlab
+    args = [{'-R2018a', '-c', '-outdir', objdir, [tc.flagVar '=$' tc.flagVar ' ' flags]}, ...
+            includeArgs, {src}];
+  else
+    env = {'CXXFLAGS', flags};
+    args = [{'-c'}, includeArgs, {src, '-o', object}];
+  end
+  call = struct('step', 'compile', 'name', src, 'args', {args}, 'env', {env});
+end
+
+% The link call of one MEX file; INPUTS are its objects, and under MATLAB its
+% gateway's source.
+function call = linkCall(tc, name, outdir, inputs, lib, root, includeArgs)
+  env = cell(0, 2);
+  ldflags = '';
+  linklibs = '';
+  libArgs = {};
+  if tc.linux
+    % The C++ runtime is linked in (the host may ship an older one), and the
+    % symbols of every archive stay out of the export table.
+    ldflags = '-static-libstdc++ -Wl,--exclude-libs,ALL';
+  end
+  if lib.static
+    libArgs = [{lib.archive}, lib.deps];
+  else
+    libArgs = {['-L' lib.dir], ['-l' lib.name]};
+  end
+  if tc.isMatlab
+    args = [{'-R2018a', '-outdir', outdir, '-output', name, ...
+             [tc.flagVar '=$' tc.flagVar ' ' tc.matlabFlags]}, includeArgs];
+    if tc.linux
+      % MATLAB's mex links its own version script, which exports only the
+      % gateway; its library list ends in -lstdc++, which would bring in the
+      % shared C++ runtime unless the static one comes first.
+      if lib.static
+        linklibs = [quoteIfSpaced(lib.archive) ' ' strjoin(lib.deps, ' ') ' -l:libstdc++.a $LINKLIBS'];
+        libArgs = {};
+      else
+        linklibs = '-l:libstdc++.a $LINKLIBS';
+      end
+      args = [args, {['LDFLAGS=$LDFLAGS ' ldflags], ['LINKLIBS=' linklibs]}];
+    end
+    args = [args, inputs, libArgs];
+  else
+    if tc.linux
+      ldflags = [ldflags ' -Wl,--version-script=' fullfile(root, 'cmake', 'mex_exports.map')];
+      env = {'LDFLAGS', ldflags};
+    end
+    args = [{'-o', fullfile(outdir, [name '.mex'])}, inputs, libArgs];
+  end
+  call = struct('step', 'link', 'name', name, 'args', {args}, 'env', {env});
+end
+
+% The objects as mex wrote them: where an object has another extension than
+% expected (a compiler configuration of its own), the file that exists.
+function args = writtenObjects(args, objext)
+  for k = 1:numel(args)
+    if endsWith_(args{k}, objext) && ~exist(args{k}, 'file')
+      [folder, base] = fileparts(args{k});
+      found = dir(fullfile(folder, [base '.*']));
+      if numel(found) == 1
+        args{k} = fullfile(folder, found(1).name);
+      end
+    end
+  end
+end
+
+function runMex(call)
+  saved = cell(size(call.env, 1), 1);
+  for k = 1:size(call.env, 1)
+    saved{k} = getenv(call.env{k, 1});
+    setenv(call.env{k, 1}, call.env{k, 2});
+  end
+  restore = onCleanup(@() restoreEnv(call.env(:, 1), saved));
+  mex(call.args{:});
+  clear restore;
+end
+
+function restoreEnv(names, values)
+  for k = 1:numel(names)
+    setenv(names{k}, values{k});
+  end
+end
+
+function inc = findOpenCVInclude(opts, tc)
   inc = opts.OpenCVInclude;
+  if ~isempty(inc) && (opts.DryRun || exist(fullfile(inc, 'opencv2', 'core.hpp'), 'file'))
+    return;
+  end
   if isempty(inc)
-    inc = firstExisting({'/usr/include/opencv4', '/usr/local/include/opencv4', ...
-                         '/opt/homebrew/include/opencv4', '/opt/local/include/opencv4', ...
-                         '/usr/include', '/usr/local/include'}, fullfile('opencv2', 'core.hpp'));
+    inc = firstExisting(candidateRoots(tc, 'include', {'opencv4', ''}), {fullfile('opencv2', 'core.hpp')});
   end
   if isempty(inc) || ~exist(fullfile(inc, 'opencv2', 'core.hpp'), 'file')
     error('build_voral_mex:opencv', ...
           'OpenCV core headers not found; pass ''OpenCVInclude'', the folder holding opencv2/core.hpp');
   end
-  libdir = opts.OpenCVLib;
-  libdirs = {'/usr/lib/x86_64-linux-gnu', '/usr/lib/aarch64-linux-gnu', '/usr/lib64', ...
-             '/usr/lib', '/usr/local/lib', '/opt/homebrew/lib', '/opt/local/lib'};
-  if isempty(libdir)
-    libdir = firstExisting(libdirs, 'libopencv_core.a');
-    if isempty(libdir) || ~opts.Static
-      libdir = firstExisting(libdirs, 'libopencv_core.so', 'libopencv_core.dylib');
-    end
-  end
-  if isempty(libdir)
-    error('build_voral_mex:opencv', ...
-          'libopencv_core not found; pass ''OpenCVLib'', the folder that holds it');
-  end
-
-  archive = fullfile(libdir, 'libopencv_core.a');
-  linkArgs = {};
-  if opts.Static && exist(archive, 'file') && isunix && ~ismac
-    % The archive's own dependencies, and its symbols kept out of the export table.
-    linkArgs = {archive, '-Wl,--exclude-libs,ALL'};
-    for dep = {'tbb', 'GLX', 'lapack', 'blas', 'z', 'dl', 'pthread'}
-      if ~isempty(firstExisting(libdirs, ['lib' dep{1} '.so']))
-        linkArgs{end + 1} = ['-l' dep{1}];
-      end
-    end
-  else
-    linkArgs = {['-L' libdir], '-lopencv_core'};
-  end
-  if isunix && ~ismac
-    linkArgs{end + 1} = ['-Wl,--version-script=' fullfile(root, 'cmake', 'mex_exports.map')];
-  end
-
-  bridge = {fullfile(root, 'bridge', 'array_conversion.cpp'), ...
-            fullfile(root, 'bridge', 'scalar_input.cpp'), ...
-            fullfile(root, 'bridge', 'guarded_call.cpp'), ...
-            fullfile(root, 'bridge', 'layout_kernels.cpp')};
-  targets = {
-    'VORAL_classifier', [{fullfile(root, 'classifier', 'VORAL_classifier_gateway.cpp'), ...
-                          fullfile(root, 'classifier', 'classify_homogeneity.cpp'), ...
-                          fullfile(root, 'classifier', 'block_kernels.cpp'), ...
-                          fullfile(root, 'engine', 'block_grid.cpp')}, bridge], ...
-                        fullfile(root, 'classifier', 'VORAL_classifier.m')
-    'liftfloor', [{fullfile(root, 'floorclamp', 'liftfloor_gateway.cpp'), ...
-                   fullfile(root, 'floorclamp', 'min_positive_exponent.cpp'), ...
-                   fullfile(root, 'floorclamp', 'floor_rule.cpp')}, bridge], ...
-                 fullfile(root, 'floorclamp', 'liftfloor.m')
-  };
-
-  flags = '-O2 -Wno-psabi -fvisibility=hidden -fvisibility-inlines-hidden -ffp-contract=off -std=c++17';
-  if exist('OCTAVE_VERSION', 'builtin')
-    % Octave's mex is mkoctfile --mex, which takes the flags from the environment.
-    saved = getenv('CXXFLAGS');
-    restore = onCleanup(@() setenv('CXXFLAGS', saved));
-    setenv('CXXFLAGS', strtrim([saved ' ' flags]));
-    flagArgs = {};
-  else
-    flagArgs = {['CXXFLAGS=$CXXFLAGS ' flags]};
-  end
-  for t = 1:size(targets, 1)
-    name = targets{t, 1};
-    args = [{['-I' root], ['-I' inc]}, flagArgs, ...
-            {'-output', fullfile(outdir, name)}, targets{t, 2}, linkArgs];
-    fprintf('building %s\n', name);
-    mex(args{:});
-    copyfile(targets{t, 3}, fullfile(outdir, [name '.m']));
-  end
-  fprintf('built into %s\n', outdir);
 end
 
-function dir = firstExisting(candidates, varargin)
-  dir = '';
-  for k = 1:numel(candidates)
-    for f = 1:numel(varargin)
-      if exist(fullfile(candidates{k}, varargin{f}), 'file')
-        dir = candidates{k};
+% OpenCV's core library: the folder, and how it is linked.
+function lib = findOpenCVLibrary(opts, tc)
+  lib = struct('dir', opts.OpenCVLib, 'name', opts.OpenCVLibName, 'static', false, ...
+               'archive', '', 'deps', {{}});
+  if tc.windows
+    patterns = {'opencv_world*.lib', 'opencv_core*.lib'};
+    if ~tc.msvc
+      patterns = {'libopencv_world*.dll.a', 'libopencv_core*.dll.a', 'libopencv_core*.a'};
+    end
+    if isempty(lib.dir)
+      error('build_voral_mex:opencv', ...
+            'pass ''OpenCVLib'', the folder of OpenCV''s core library (e.g. ...\\x64\\vc16\\lib)');
+    end
+    if isempty(lib.name)
+      lib.name = releaseLibrary(lib.dir, patterns);
+    end
+    if isempty(lib.name)
+      error('build_voral_mex:opencv', ...
+            'no OpenCV library in ''%s''; pass ''OpenCVLibName'', e.g. ''opencv_world4100''', lib.dir);
+    end
+    return;
+  end
+  if isempty(lib.name)
+    lib.name = 'opencv_core';
+  end
+  dirs = candidateRoots(tc, 'lib', {''});
+  if ~isempty(lib.dir)
+    dirs = {lib.dir};
+  end
+  archiveName = ['lib' lib.name '.a'];
+  if tc.linux && opts.Static
+    archiveDir = firstExisting(dirs, {archiveName});
+    if ~isempty(archiveDir)
+      lib.dir = archiveDir;
+      lib.static = true;
+      lib.archive = fullfile(archiveDir, archiveName);
+      % What Debian's archive was built against; each is linked when present.
+      for dep = {'tbb', 'GLX', 'lapack', 'blas', 'z', 'dl', 'pthread'}
+        if ~isempty(firstExisting([dirs, candidateRoots(tc, 'lib', {''})], {['lib' dep{1} '.so']}))
+          lib.deps{end + 1} = ['-l' dep{1}];
+        end
+      end
+      return;
+    end
+  end
+  if ~isempty(lib.dir) && opts.DryRun
+    return;
+  end
+  found = firstExisting(dirs, {['lib' lib.name '.so'], ['lib' lib.name '.dylib'], archiveName});
+  if isempty(found)
+    error('build_voral_mex:opencv', ...
+          'lib%s not found; pass ''OpenCVLib'', the folder that holds it', lib.name);
+  end
+  lib.dir = found;
+end
+
+% The name of the release (not debug) library in a folder: opencv_core4100
+% from opencv_core4100.lib, not opencv_core4100d.lib.
+function name = releaseLibrary(folder, patterns)
+  name = '';
+  for p = 1:numel(patterns)
+    listing = dir(fullfile(folder, patterns{p}));
+    files = sort({listing.name});
+    for f = 1:numel(files)
+      stem = regexprep(files{f}, '(\.dll)?\.(lib|a)$', '');
+      stem = regexprep(stem, '^lib', '');
+      if isempty(regexp(stem, '\dd$', 'once'))
+        name = stem;
         return;
       end
     end
   end
+end
+
+% The xsimd include argument: none where the headers are in a folder the
+% compiler searches anyway.
+function args = findXsimd(opts, tc, sources)
+  args = {};
+  if ~isempty(opts.XsimdInclude)
+    args = {['-I' opts.XsimdInclude]};
+    return;
+  end
+  found = firstExisting(candidateRoots(tc, 'include', {''}), {fullfile('xsimd', 'xsimd.hpp')});
+  if ~isempty(found)
+    if ~strcmp(found, '/usr/include')
+      args = {['-I' found]};
+    end
+    return;
+  end
+  for k = 1:numel(sources)
+    if ~isempty(regexp(fileread(sources{k}), '#\s*include\s*[<"]xsimd/', 'once'))
+      error('build_voral_mex:xsimd', ...
+            'xsimd headers not found; pass ''XsimdInclude'', the folder holding xsimd/xsimd.hpp');
+    end
+  end
+end
+
+% The usual places of headers ('include') or libraries ('lib') on a platform.
+function dirs = candidateRoots(tc, kind, suffixes)
+  if tc.linux
+    multiarch = 'x86_64-linux-gnu';
+    if strcmp(tc.platform, 'linux-arm64')
+      multiarch = 'aarch64-linux-gnu';
+    end
+    if strcmp(kind, 'include')
+      prefixes = {'/usr/include', '/usr/local/include'};
+    else
+      prefixes = {['/usr/lib/' multiarch], '/usr/lib64', '/usr/lib', '/usr/local/lib'};
+    end
+  elseif ~tc.windows
+    prefixes = {['/opt/homebrew/' kind], ['/usr/local/' kind], ['/opt/local/' kind]};
+  else
+    prefixes = {};
+  end
+  dirs = {};
+  for p = 1:numel(prefixes)
+    for s = 1:numel(suffixes)
+      if isempty(suffixes{s})
+        dirs{end + 1} = prefixes{p}; %#ok<AGROW>
+      else
+        dirs{end + 1} = [prefixes{p} '/' suffixes{s}]; %#ok<AGROW>
+      end
+    end
+  end
+end
+
+function found = firstExisting(candidates, files)
+  found = '';
+  for k = 1:numel(candidates)
+    for f = 1:numel(files)
+      if exist(fullfile(candidates{k}, files{f}), 'file')
+        found = candidates{k};
+        return;
+      end
+    end
+  end
+end
+
+function s = quoteIfSpaced(s)
+  if any(s == ' ')
+    s = ['"' s '"'];
+  end
+end
+
+function tf = endsWith_(s, suffix)
+  tf = numel(s) >= numel(suffix) && strcmp(s(end - numel(suffix) + 1:end), suffix);
 end

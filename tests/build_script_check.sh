@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both functions with the MATLAB-language build script under Octave's
-# mex, and checks that they give the same results as the CMake-built ones.
+# mex, and checks that they give the same results as the CMake-built ones,
+# export only mexFunction and need no newer C++ runtime than older hosts.
 set -euo pipefail
 root=$1
 mexdir=$2
@@ -24,3 +25,4 @@ run "
 "
 bash "$root/tests/check_exports.sh" "$work/mex/VORAL_classifier.mex"
 bash "$root/tests/check_exports.sh" "$work/mex/liftfloor.mex"
+bash "$root/tests/check_abi_versions.sh" "$work/mex/VORAL_classifier.mex" "$work/mex/liftfloor.mex"

@@ -1,0 +1,299 @@
+function test_build_script_dry_run ()
+  % The mex calls that build_voral_mex would make, for every host and
+  % platform, checked against the syntax that MATLAB's and Octave's mex take.
+  % The script runs on a small source tree (a copy of it in a fixture) that
+  % holds a file of every instruction-set suffix.
+  [fixture, libs] = make_fixture ();
+  addpath (fullfile (fixture, "scripts"));
+  unwind_protect
+    cases = {
+      % host      platform        OpenCV options
+      "matlab",   "glnxa64",      {};
+      "matlab",   "glnxa64",      {"Static", false};
+      "matlab",   "maci64",       {"OpenCVInclude", "/opt/homebrew/include/opencv4", "OpenCVLib", "/opt/homebrew/lib"};
+      "matlab",   "maca64",       {"OpenCVInclude", "/opt/homebrew/include/opencv4", "OpenCVLib", "/opt/homebrew/lib"};
+      "matlab",   "win64-msvc",   {"OpenCVInclude", 'C:\opencv\build\include', "OpenCVLib", libs.msvc};
+      "matlab",   "win64-msvc",   {"OpenCVInclude", 'C:\opencv\build\include', "OpenCVLib", 'C:\opencv\lib', "OpenCVLibName", "opencv_world4100"};
+      "matlab",   "win64-mingw",  {"OpenCVInclude", 'C:\msys64\mingw64\include\opencv4', "OpenCVLib", libs.mingw};
+      "octave",   "glnxa64",      {};
+      "octave",   "glnxa64",      {"Static", false};
+      "octave",   "maca64",       {"OpenCVInclude", "/opt/homebrew/include/opencv4", "OpenCVLib", "/opt/homebrew/lib"};
+      "octave",   "win64-mingw",  {"OpenCVInclude", 'C:\msys64\mingw64\include\opencv4', "OpenCVLib", libs.mingw};
+      "octave",   "linux-arm64",  {"OpenCVInclude", "/usr/include/opencv4", "OpenCVLib", "/usr/lib/aarch64-linux-gnu", "Static", false};
+    };
+    for c = 1:rows (cases)
+      [host, platform, extra] = cases{c, :};
+      label = sprintf ("%s on %s %s", host, platform, strjoin (cellfun (@num2str, extra, "UniformOutput", false), " "));
+      calls = build_voral_mex ("/tmp/voral-out", "DryRun", true, "Host", host, "Platform", platform, ...
+                               "XsimdInclude", "/opt/xsimd/include", extra{:});
+      check_calls (calls, host, platform, extra, fixture, label);
+    end
+
+    % Octave's mex is MinGW-w64's g++ on Windows; MATLAB has no Arm Linux release.
+    raises (@() build_voral_mex ("/tmp/o", "DryRun", true, "Host", "octave", "Platform", "win64-msvc"), ...
+            "build_voral_mex:platform", "MinGW-w64");
+    raises (@() build_voral_mex ("/tmp/o", "DryRun", true, "Host", "matlab", "Platform", "linux-arm64"), ...
+            "build_voral_mex:platform", "no release");
+    % A Windows folder without an OpenCV library asks for its name.
+    raises (@() build_voral_mex ("/tmp/o", "DryRun", true, "Host", "matlab", "Platform", "win64-msvc", ...
+                                 "OpenCVInclude", 'C:\i', "OpenCVLib", fixture), ...
+            "build_voral_mex:opencv", "OpenCVLibName");
+    raises (@() build_voral_mex ("/tmp/o", "DryRun", true, "OpenCVLibs", "/x"), ...
+            "build_voral_mex:options", "unknown option");
+  unwind_protect_cleanup
+    rmpath (fullfile (fixture, "scripts"));
+    confirm_recursive_rmdir (false, "local");
+    rmdir (fixture, "s");
+  end_unwind_protect
+end
+
+function [fixture, libs] = make_fixture ()
+  fixture = tempname ();
+  here = fileparts (mfilename ("fullpath"));
+  files = {"bridge/array_conversion.cpp", "bridge/block_sums_sse2.cpp", "bridge/block_sums_avx2.cpp", ...
+           "bridge/block_sums_avx512.cpp", "bridge/block_sums_neon.cpp", "bridge/array_conversion.h", ...
+           "engine/block_grid.cpp", "engine/log_float.cpp", ...
+           "classifier/VORAL_classifier_gateway.cpp", "classifier/classify_avx2.cpp", ...
+           "floorclamp/liftfloor_gateway.cpp", "floorclamp/floor_rule.cpp", ...
+           "msvc/opencv_world4100d.lib", "msvc/opencv_core4100d.lib", "msvc/opencv_core4100.lib", ...
+           "mingw/libopencv_core4100.dll.a"};
+  for f = files
+    [folder, name, ext] = fileparts (fullfile (fixture, f{1}));
+    if ! exist (folder, "dir")
+      mkdir (folder);
+    end
+    fclose (fopen (fullfile (folder, [name ext]), "w"));
+  end
+  mkdir (fullfile (fixture, "scripts"));
+  copyfile (fullfile (here, "..", "..", "scripts", "build_voral_mex.m"), fullfile (fixture, "scripts"));
+  libs.msvc = fullfile (fixture, "msvc");
+  libs.mingw = fullfile (fixture, "mingw");
+end
+
+function check_calls (calls, host, platform, extra, root, label)
+  matlab = strcmp (host, "matlab");
+  linux = any (strcmp (platform, {"glnxa64", "linux-arm64"}));
+  msvc = strcmp (platform, "win64-msvc");
+  isa_target = any (strcmp (platform, {"glnxa64", "maci64", "win64-msvc"}));
+  static = linux && ! any (strcmp (extra, "Static"));
+
+  compiles = calls(strcmp ({calls.step}, "compile"));
+  links = calls(strcmp ({calls.step}, "link"));
+  assert (strcmp ({links.name}, {"VORAL_classifier", "liftfloor"}), [label ": link steps"]);
+  % Every source once, each by its own call, headers not compiled; under
+  % MATLAB the gateways by the link calls, so that mex links as for C++.
+  gateways = strcat (root, "/", {"classifier/VORAL_classifier_gateway.cpp", "floorclamp/liftfloor_gateway.cpp"});
+  expected = strcat (root, "/", {"bridge/array_conversion.cpp", "bridge/block_sums_sse2.cpp", ...
+      "bridge/block_sums_avx2.cpp", "bridge/block_sums_avx512.cpp", "bridge/block_sums_neon.cpp", ...
+      "engine/block_grid.cpp", "engine/log_float.cpp", "classifier/classify_avx2.cpp", "floorclamp/floor_rule.cpp"});
+  if ! matlab
+    expected = [expected, gateways];
+  end
+  assert (isequal (sort ({compiles.name}), sort (expected)), [label ": compiled sources"]);
+
+  for k = 1:numel (calls)
+    args = calls(k).args;
+    what = sprintf ("%s: %s %s", label, calls(k).step, calls(k).name);
+    check_documented_syntax (args, matlab, what);
+    assert (! any (strncmp (args, "-Wl,", 4)), [what ": a bare -Wl, argument"]);
+    assert (any (strcmp (args, "-R2018a")) == matlab, [what ": -R2018a under MATLAB, never under Octave"]);
+    all_text = strjoin ([args, calls(k).env(:)'], " ");
+    assert (isempty (strfind (all_text, "-static-libgcc")), [what ": -static-libgcc"]);
+    if matlab
+      assert (isempty (calls(k).env), [what ": MATLAB's mex takes its flags as arguments"]);
+      assert (isempty (strfind (all_text, "--version-script")), [what ": a second version script"]);
+    else
+      assert (! any (regexp_any (args, "^[A-Z]+=")), [what ": Octave's mex reads flags from the environment"]);
+    end
+  end
+
+  % The calls that compile: each compile call, and under MATLAB the link
+  % calls with their gateways.
+  compiling = compiles;
+  if matlab
+    compiling = [compiles, links];
+  end
+  for k = 1:numel (compiling)
+    args = compiling(k).args;
+    sources = args(regexp_any (args, '\.cpp$'));
+    assert (numel (sources) == 1, [label ": one source a call"]);
+    src = sources{1};
+    what = sprintf ("%s: %s %s", label, compiling(k).step, src);
+    if strcmp (compiling(k).step, "compile")
+      assert (strcmp (src, compiling(k).name) && any (strcmp (args, "-c")), [what ": compile only"]);
+    else
+      assert (strcmp (src, gateways{k - numel (compiles)}), [what ": the MEX file's own gateway"]);
+    end
+    flags = compile_flags (compiling(k), matlab, msvc, what);
+    words = strsplit (flags, " ");
+    if msvc
+      assert (any (strcmp (words, "/std:c++17")) && any (strcmp (words, "/fp:precise")), [what ": MSVC flags"]);
+      assert (! any (strncmp (words, "/fp:fast", 8)) && ! any (strncmp (words, "/fp:contract", 12)), what);
+      assert (! any (strncmp (words, "-", 1)), [what ": GNU flags given to MSVC"]);
+    else
+      assert (any (strcmp (words, "-std=c++17")) && any (strcmp (words, "-ffp-contract=off")), ...
+              [what ": C++17 and no contraction"]);
+      assert (! any (strcmp (words, "-ffast-math")) && ! any (strncmp (words, "/", 1)), what);
+      % Octave's flags from the environment replace its defaults.
+      assert (any (strcmp (words, "-O2")) == ! matlab, [what ": -O2 only where the defaults are replaced"]);
+      % MATLAB's mex compiles its exported version record with these flags.
+      assert (! matlab || ! any (strncmp (words, "-fvisibility", 12)), [what ": hidden visibility under MATLAB"]);
+    end
+    % Instruction-set flags: only on x86-64 targets, only on the suffixed files.
+    isa = words(! cellfun (@isempty, regexp (words, '^(-mavx|/arch:)')));
+    if isa_target && endsWith_ (src, "_avx2.cpp")
+      assert (isequal (isa, {ifelse(msvc, "/arch:AVX2", "-mavx2")}), [what ": AVX2 flag"]);
+    elseif isa_target && endsWith_ (src, "_avx512.cpp")
+      avx512 = ifelse (msvc, {"/arch:AVX512"}, {"-mavx512f", "-mavx512cd", "-mavx512dq", "-mavx512bw", "-mavx512vl"});
+      assert (isequal (isa, avx512), [what ": AVX-512 flags"]);
+    else
+      assert (isempty (isa), [what ": instruction-set flags where none belong"]);
+    end
+  end
+
+  % Each MEX file links its own folder's sources with the shared ones, and
+  % the objects are those that the compile calls write.
+  objects = cellfun (@(c) object_of (c, matlab, platform), num2cell (compiles), "UniformOutput", false);
+  sources = {compiles.name};
+  want.VORAL_classifier = sources(regexp_any (sources, '/(bridge|engine|classifier)/'));
+  want.liftfloor = sources(regexp_any (sources, '/(bridge|floorclamp)/|/engine/log_float\.cpp$'));
+  for k = 1:numel (links)
+    what = sprintf ("%s: link %s", label, links(k).name);
+    args = links(k).args;
+    linked = args(regexp_any (args, '\.(o|obj|cpp)$'));
+    mine = objects(ismember (sources, want.(links(k).name)));
+    if matlab
+      mine{end + 1} = gateways{k};
+    end
+    assert (isequal (sort (linked), sort (mine)), [what ": linked objects"]);
+    [ldflags, linklibs] = link_variables (links(k), matlab, what);
+    if matlab
+      assert (strcmp (args{find (strcmp (args, "-output")) + 1}, links(k).name), [what ": -output"]);
+    end
+    if linux
+      assert (all (ismember ({"-static-libstdc++", "-Wl,--exclude-libs,ALL"}, strsplit (ldflags, " "))), ...
+              [what ": static C++ runtime, archive symbols hidden"]);
+      if matlab
+        % MATLAB's library list ends in -lstdc++: the static runtime must come first.
+        assert (endsWith_ (linklibs, " $LINKLIBS") && ! isempty (strfind (linklibs, "-l:libstdc++.a")), ...
+                [what ": LINKLIBS"]);
+      else
+        assert (numel (strfind (ldflags, "--version-script=")) == 1, [what ": one version script"]);
+      end
+    else
+      assert (isempty (ldflags) && isempty (linklibs), [what ": no GNU linker flags off Linux"]);
+    end
+    library_text = strjoin ([args, {linklibs}], " ");
+    if static
+      assert (! isempty (regexp (library_text, '/libopencv_core\.a( |$)', "once")) ...
+              && isempty (strfind (library_text, "-lopencv_core")), [what ": OpenCV's archive"]);
+    else
+      name = ifelse (strcmp (platform, "win64-mingw"), "opencv_core4100", "opencv_core");
+      if msvc
+        % Named by option, or the release library of the folder (not a debug one).
+        name = ifelse (any (strcmp (extra, "OpenCVLibName")), "opencv_world4100", "opencv_core4100");
+      end
+      assert (any (strcmp (args, ["-l" name])) && any (strncmp (args, "-L", 2)), ...
+              [what ": library -l" name]);
+      assert (isempty (strfind (library_text, "libopencv_core.a")), what);
+    end
+  end
+end
+
+% Each argument is one that the host's mex documents: an option, a
+% NAME=value override of a known variable that extends its default, or a file.
+function check_documented_syntax (args, matlab, what)
+  k = 1;
+  while k <= numel (args)
+    a = args{k};
+    if any (strcmp (a, {"-outdir", "-output", "-o"}))
+      assert (k < numel (args) && ! strncmp (args{k + 1}, "-", 1), [what ": " a " without a value"]);
+      assert (matlab != strcmp (a, "-o"), [what ": " a " is not this host's option"]);
+      k += 2;
+      continue;
+    end
+    known = any (strcmp (a, {"-c", "-R2018a"})) || ! isempty (regexp (a, '^-[ILl].', "once")) ...
+            || ! isempty (regexp (a, '\.(cpp|o|obj|a)$', "once"));
+    var = regexp (a, '^([A-Z]+)=(.*)$', "tokens", "once");
+    if ! isempty (var)
+      assert (matlab, [what ": a variable override given to Octave's mex"]);
+      assert (any (strcmp (var{1}, {"CXXFLAGS", "COMPFLAGS", "LDFLAGS", "LINKLIBS"})), [what ": " var{1}]);
+      assert (strncmp (var{2}, ["$" var{1} " "], numel (var{1}) + 2) || endsWith_ (var{2}, [" $" var{1}]), ...
+              [what ": " var{1} " replaces the default instead of extending it"]);
+      known = true;
+    end
+    assert (known, [what ": undocumented argument " a]);
+    k += 1;
+  end
+end
+
+function flags = compile_flags (call, matlab, msvc, what)
+  if matlab
+    var = ifelse (msvc, "COMPFLAGS", "CXXFLAGS");
+    other = ifelse (msvc, "CXXFLAGS", "COMPFLAGS");
+    mine = call.args(strncmp (call.args, [var "="], numel (var) + 1));
+    assert (numel (mine) == 1, [what ": one " var " override"]);
+    assert (! any (strncmp (call.args, [other "="], numel (other) + 1)), [what ": " other " is not read"]);
+    flags = mine{1}(numel (var) + 2:end);
+  else
+    assert (size (call.env, 1) == 1 && strcmp (call.env{1, 1}, "CXXFLAGS"), [what ": CXXFLAGS"]);
+    flags = call.env{1, 2};
+  end
+end
+
+function [ldflags, linklibs] = link_variables (call, matlab, what)
+  ldflags = "";
+  linklibs = "";
+  if matlab
+    ld = call.args(strncmp (call.args, "LDFLAGS=", 8));
+    libs = call.args(strncmp (call.args, "LINKLIBS=", 9));
+    assert (numel (ld) <= 1 && numel (libs) <= 1, what);
+    if ! isempty (ld)
+      ldflags = ld{1}(9:end);
+    end
+    if ! isempty (libs)
+      linklibs = libs{1}(10:end);
+    end
+  elseif ! isempty (call.env)
+    assert (size (call.env, 1) == 1 && strcmp (call.env{1, 1}, "LDFLAGS"), what);
+    ldflags = call.env{1, 2};
+  end
+end
+
+function obj = object_of (call, matlab, platform)
+  [~, base] = fileparts (call.name);
+  if matlab
+    ext = ifelse (strncmp (platform, "win64", 5), ".obj", ".o");
+    obj = fullfile (call.args{find (strcmp (call.args, "-outdir")) + 1}, [base ext]);
+  else
+    obj = call.args{find (strcmp (call.args, "-o")) + 1};
+    assert (strcmp (obj(end-numel (base)-1:end), [base ".o"]));
+  end
+end
+
+function raises (fn, id, fragment)
+  try
+    fn ();
+  catch err
+    assert (strcmp (err.identifier, id) && ! isempty (strfind (err.message, fragment)), ...
+            sprintf ("expected %s '...%s...', got %s '%s'", id, fragment, err.identifier, err.message));
+    return;
+  end
+  error ("no error raised (expected %s)", id);
+end
+
+function tf = regexp_any (cells, pattern)
+  tf = ! cellfun (@isempty, regexp (cells, pattern, "once"));
+end
+
+function tf = endsWith_ (s, suffix)
+  tf = numel (s) >= numel (suffix) && strcmp (s(end-numel (suffix)+1:end), suffix);
+end
+
+function v = ifelse (c, a, b)
+  if c
+    v = a;
+  else
+    v = b;
+  end
+end
