@@ -14,8 +14,11 @@ status=0
 for level in -O2 -O3; do
   for file in min_positive_exponent floor_rule; do
     "$cxx" -std=c++17 "$level" -ffp-contract=off -fno-fast-math -I"$root" -I"$opencv_include" \
-      -S -o "$work/$file$level.s" "$root/floorclamp/$file.cpp"
+      -S -o "$work/$file$level.s" "$root/floorclamp/$file.cpp" &
   done
+done
+for job in $(jobs -p); do wait "$job"; done
+for level in -O2 -O3; do
   scan=$(body "$work/min_positive_exponent$level.s" _Z22smallestPositiveSinglePKdm)
   clamp=$(body "$work/floor_rule$level.s" _Z19raiseSinglesToFloorPKdmfPd)
   for want in minpd cmpltpd; do
