@@ -10,6 +10,7 @@ function benchmark_ratios (json_file)
     runs = num2cell (runs);
   end
   median_ms = containers.Map ();
+  order = {};   % names in the order of the report
   printf ("%-44s %12s\n", "benchmark (median)", "ms");
   for k = 1:numel (runs)
     r = runs{k};
@@ -18,13 +19,13 @@ function benchmark_ratios (json_file)
     end
     ms = r.real_time * unit_ms (r.time_unit);
     median_ms(r.run_name) = ms;
+    order{end+1} = r.run_name;
     printf ("%-44s %12.2f\n", r.run_name, ms);
   end
 
   printf ("\n%-44s %12s %9s %7s\n", "work", "baseline ms", "ours ms", "ratio");
-  names = keys (median_ms);
-  for k = 1:numel (names)
-    name = names{k};
+  for k = 1:numel (order)
+    name = order{k};
     if (strncmp (name, "classify/fast/", 14))
       args = name(15:end);
       row (median_ms, ["classify " args " vs plain"], ["classify/plain/" args], name);
