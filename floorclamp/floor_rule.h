@@ -19,5 +19,6 @@ void raiseToFloor(cv::Mat_<float>& image, float floor);
 
 // out[k] = double(max(floor, float(in[k]))) for k < count, with raiseToFloor's
 // comparison: what converting to single precision, raising to floor and
-// widening back give, in one pass. A floor of -inf raises nothing.
+// widening back give, in one pass. A floor of -inf raises nothing. in and
+// out do not overlap.
 void raiseSinglesToFloor(const double* in, size_t count, float floor, double* out);
