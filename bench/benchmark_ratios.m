@@ -20,7 +20,7 @@ function benchmark_ratios (json_file)
     ms = r.real_time * unit_ms (r.time_unit);
     median_ms(r.run_name) = ms;
     order{end+1} = r.run_name;
-    printf ("%-44s %12.2f\n", r.run_name, ms);
+    printf ("%-44s %12.4g\n", r.run_name, ms);
   end
 
   printf ("\n%-44s %12s %9s %7s\n", "work", "baseline ms", "ours ms", "ratio");
