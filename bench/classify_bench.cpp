@@ -1,9 +1,11 @@
-// Classification benchmarks: the vectorised path and the plain path side by
-// side, in block positions per second.
+// Classification benchmarks: the vectorised path, the plain path and the
+// classification by OpenCV's box filter (one thread) side by side, in block
+// positions per second.
 #include <random>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/box_filter_classify.h"
 #include "classifier/classify_homogeneity.h"
 
 namespace {
@@ -48,5 +50,6 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(classifyBench<classifyHomogeneity>)->Name("classify/fast")->Apply(sizes);
 BENCHMARK(classifyBench<classifyHomogeneityPlain>)->Name("classify/plain")->Apply(sizes);
+BENCHMARK(classifyBench<classifyWithBoxFilter>)->Name("classify/opencv_box_filter")->Apply(sizes);
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The layout copies of the conversions and the floor clamp's passes, per
-// element, on a 4096-by-4096 matrix.
+// element, on a 4096-by-4096 matrix: the clamp on a float image, the whole
+// image path of liftfloor, its two passes over the doubles, and a plain copy
+// of the doubles (the least that writing a new array of that size costs).
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -111,6 +115,47 @@ void floorClamp(benchmark::State& state) {
   perElement(state);
 }
 
+// liftfloor's work through a float image: conversion, exponent, clamp,
+// conversion back.
+void liftImagePath(benchmark::State& state) {
+  const std::vector<double>& data = columnMajor();
+  std::vector<double> out(data.size());
+  cv::Mat_<float> image(kSide, kSide);
+  for (auto _ : state) {
+    doublesToImage(data.data(), image);
+    const std::optional<int> e0 = minPositiveExponent(image);
+    if (e0) raiseToFloor(image, floorValue(clampExponent(*e0)));
+    imageToDoubles(image, out.data());
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+// liftfloor's work as the gateway does it: two passes over the doubles.
+void liftTwoPasses(benchmark::State& state) {
+  const std::vector<double>& data = columnMajor();
+  std::vector<double> out(data.size());
+  for (auto _ : state) {
+    const std::optional<int> e0 =
+        binaryExponentOf(smallestPositiveSingle(data.data(), data.size()));
+    const float floor =
+        e0 ? floorValue(clampExponent(*e0)) : -std::numeric_limits<float>::infinity();
+    raiseSinglesToFloor(data.data(), data.size(), floor, out.data());
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+void copyDoubles(benchmark::State& state) {
+  const std::vector<double>& data = columnMajor();
+  std::vector<double> out(data.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), data.data(), data.size() * sizeof(double));
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
 BENCHMARK(toImageTransposed)->Name("conversion/to_image/transposed")->Unit(benchmark::kMillisecond);
 BENCHMARK(fromImageTransposed)
     ->Name("conversion/from_image/transposed")
@@ -124,5 +169,8 @@ BENCHMARK(fromImageColumnByColumn)
     ->Name("conversion/from_image/column_by_column")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(floorClamp)->Name("floorclamp/exponent_and_clamp")->Unit(benchmark::kMillisecond);
+BENCHMARK(liftImagePath)->Name("liftfloor/image_path")->Unit(benchmark::kMillisecond);
+BENCHMARK(liftTwoPasses)->Name("liftfloor/two_passes")->Unit(benchmark::kMillisecond);
+BENCHMARK(copyDoubles)->Name("liftfloor/memcpy_floor")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,25 +1,35 @@
 function octave_timing ()
-  % OCTAVE_TIMING  Times, in one run, the MEX functions against what a user
-  % would write instead, on the same inputs, and prints medians and ratios.
+  % OCTAVE_TIMING  Times, in one run, the MEX functions against baselines on
+  % the same inputs: what a user would write instead, the plain path and
+  % OpenCV's box filter behind the same gateway, and the cheapest MEX
+  % function that returns a new array. The calls being compared alternate
+  % within each repetition; medians and ratios are printed, then a summary.
   reps = 7;
   rand ("seed", 11);
+  summary = {};
 
   n = 2048;
   x = sqrt (-log (rand (n)));
   x(:, n/2:end) *= 3;
-  printf ("classifier on a %d x %d image (median of %d runs)\n", n, n, reps);
-  printf ("%-4s %12s %14s %8s\n", "N", "MEX ms", "conv2 ms", "ratio");
+  t = 1.0;
+  printf ("classifier on a %d x %d image (median of %d runs, ms)\n", n, n, reps);
+  printf ("%-4s %10s %10s %14s %10s\n", "N", "MEX", "plain MEX", "box filter MEX", "conv2");
   for N = [3 7 11]
-    t = 1.0;
-    tm = median_time (@() VORAL_classifier (x, N, t), reps);
-    tc = median_time (@() conv2_classifier (x, N, t), reps);
-    printf ("%-4d %12.1f %14.1f %7.1fx\n", N, 1000 * tm, 1000 * tc, tc / tm);
+    tm = median_times ({@() VORAL_classifier(x, N, t), @() plain_classifier(x, N, t), ...
+                        @() box_filter_classifier(x, N, t), @() conv2_classifier(x, N, t)}, reps);
+    printf ("%-4d %10.1f %10.1f %14.1f %10.1f\n", N, 1000 * tm);
+    summary(end+1, :) = {sprintf("classifier %d^2, N = %d, vs plain path", n, N), tm(2), tm(1)};
+    summary(end+1, :) = {sprintf("classifier %d^2, N = %d, vs OpenCV box filter", n, N), tm(3), tm(1)};
+    if (N == 7)
+      summary(end+1, :) = {sprintf("classifier %d^2, N = %d, vs conv2 expression", n, N), tm(4), tm(1)};
+    end
   end
-  % The two agree, up to the order of the additions in conv2.
-  a = VORAL_classifier (x, 7, 1.0);
-  b = conv2_classifier (x, 7, 1.0);
-  printf ("masks differ at %d of %d positions (conv2 sums in another order)\n", ...
-          nnz (a != b), numel (a));
+  % The plain path is the reference: the same mask byte for byte. The box
+  % filter and conv2 sum in other orders and may differ next to the threshold.
+  a = VORAL_classifier (x, 7, t);
+  assert (isequal (a, plain_classifier (x, 7, t)), "the plain path gives another mask");
+  printf ("N = 7: box filter masks differ at %d, conv2 at %d of %d positions (other summation orders)\n", ...
+          nnz (a != box_filter_classifier (x, 7, t)), nnz (a != conv2_classifier (x, 7, t)), numel (a));
 
   % Memory: the peak resident size during one call, beside what the design holds.
   n = 4096;
@@ -35,31 +45,47 @@ function octave_timing ()
   A(rand (n) < 0.05) = 0;
   A(1:7:end) = -A(1:7:end);
   printf ("\nliftfloor on a %d x %d matrix (median of %d runs)\n", n, n, reps);
-  tl = median_time (@() liftfloor (A), reps);
-  te = median_time (@() indexing_liftfloor (A), reps);
-  t0 = median_time (@() A + 0, reps);
-  tc = median_time (@() mex_copy (A), reps);
-  printf ("%-28s %9.1f ms\n", "liftfloor", 1000 * tl);
-  printf ("%-28s %9.1f ms  (liftfloor %.2fx faster)\n", "double(single(A)) + indexing", ...
-          1000 * te, te / tl);
-  printf ("%-28s %9.1f ms  (liftfloor / (A + 0) = %.2f)\n", "A + 0", 1000 * t0, tl / t0);
-  printf ("%-28s %9.1f ms  (liftfloor / mex_copy = %.2f)\n", "mex_copy (a MEX memcpy)", ...
+  tm = median_times ({@() liftfloor(A), @() mex_copy_uninit(A), @() mex_copy(A), @() A + 0, ...
+                      @() indexing_liftfloor(A)}, reps);
+  [tl, tu, tc, t0, te] = num2cell (tm){:};
+  printf ("%-40s %9.1f ms\n", "liftfloor", 1000 * tl);
+  printf ("%-40s %9.1f ms  (liftfloor / this = %.2f)\n", "mex_copy_uninit (uninitialised + memcpy)", ...
+          1000 * tu, tl / tu);
+  printf ("%-40s %9.1f ms  (liftfloor / this = %.2f)\n", "mex_copy (zero-filled + memcpy)", ...
           1000 * tc, tl / tc);
+  printf ("%-40s %9.1f ms  (liftfloor / this = %.2f)\n", "A + 0", 1000 * t0, tl / t0);
+  printf ("%-40s %9.1f ms  (liftfloor / this = %.2f)\n", "double(single(A)) + indexing", ...
+          1000 * te, tl / te);
   assert (isequal (liftfloor (A), indexing_liftfloor (A)));
+  summary(end+1, :) = {sprintf("liftfloor %d^2 vs uninitialised copy MEX", n), tu, tl};
+  summary(end+1, :) = {sprintf("liftfloor %d^2 vs zero-filled copy MEX", n), tc, tl};
+  summary(end+1, :) = {sprintf("liftfloor %d^2 vs double(single(A)) + indexing", n), te, tl};
+
+  printf ("\nsummary (medians of %d alternating runs; ratio = ours / baseline, below 1: ours faster)\n", reps);
+  printf ("%-52s %12s %9s %7s\n", "work", "baseline ms", "ours ms", "ratio");
+  for k = 1:rows (summary)
+    [work, base, ours] = summary{k, :};
+    printf ("%-52s %12.1f %9.1f %7.2f\n", work, 1000 * base, 1000 * ours, ours / base);
+  end
 end
 
 function kib = peak_kib ()
   kib = str2double (regexp (fileread ("/proc/self/status"), 'VmHWM:\s*(\d+)', "tokens", "once"){1});
 end
 
-function t = median_time (f, reps)
-  times = zeros (1, reps);
+% Median time of each function; in each repetition every function runs
+% once, in turn, so that all see the same state of the machine.
+function t = median_times (fs, reps)
+  times = zeros (reps, numel (fs));
   for k = 1:reps
-    t0 = tic ();
-    r = f ();
-    times(k) = toc (t0);
+    for f = 1:numel (fs)
+      t0 = tic ();
+      r = fs{f} ();
+      times(k, f) = toc (t0);
+      clear r;
+    end
   end
-  t = median (times);
+  t = median (times, 1);
 end
 
 function mask = conv2_classifier (x, N, threshold)

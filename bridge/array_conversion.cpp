@@ -37,7 +37,7 @@ void adviseHugePages(const cv::Mat& image) {
 
 }  // namespace
 
-void floatImageFromArray(const mxArray* array, cv::Mat_<float>& image) {
+MatrixSize checkedDoubleMatrix(const mxArray* array) {
   const size_t M = mxGetM(array);
   const size_t N = mxGetN(array);
   if (!mxIsDouble(array)) mexErrMsgTxt("The array must be double");
@@ -46,30 +46,45 @@ void floatImageFromArray(const mxArray* array, cv::Mat_<float>& image) {
   if (M > kMaxSide || N > kMaxSide) {
     mexErrMsgTxt("The array must have fewer than 2^31 rows and columns");
   }
-  const int rows = static_cast<int>(M);
-  const int cols = static_cast<int>(N);
+  return {M, N};
+}
+
+void floatImageFromArray(const mxArray* array, cv::Mat_<float>& image) {
+  const MatrixSize size = checkedDoubleMatrix(array);
+  const int rows = static_cast<int>(size.rows);
+  const int cols = static_cast<int>(size.cols);
   image.create(rows, cols);
   if (image.empty()) return;
   adviseHugePages(image);
   doublesToImage(mxGetPr(array), image);
 }
 
+mxArray* newUninitDoubleArray(size_t rows, size_t cols) {
+  return mxCreateUninitNumericMatrix(rows, cols, mxDOUBLE_CLASS, mxREAL);
+}
+
 mxArray* logicalArrayFromMask(cv::Mat_<uchar> mask) {
   ReleaseOnExit<uchar> guard{mask};
-  const int rows = mask.rows;
-  const int cols = mask.cols;
-  mxArray* array = mxCreateNumericMatrix(static_cast<size_t>(rows), static_cast<size_t>(cols),
-                                         mxLOGICAL_CLASS, mxREAL);
-  maskToBytes(mask, static_cast<uint8_t*>(mxGetData(array)));
+  const size_t rows = static_cast<size_t>(mask.rows);
+  const size_t cols = static_cast<size_t>(mask.cols);
+  // Every element is written, so the data are not cleared first: MATLAB's
+  // logical arrays have no uninitialised creation call, but a logical array's
+  // data may be replaced (mxSetData, for the nonnumeric classes) by memory
+  // from the host's allocator, which mxMalloc leaves uninitialised.
+  mxArray* array = mxCreateLogicalMatrix(0, 0);
+  void* data = mxMalloc(rows * cols);
+  maskToBytes(mask, static_cast<uint8_t*>(data));
+  mxFree(mxGetData(array));
+  mxSetData(array, data);
+  mxSetM(array, rows);
+  mxSetN(array, cols);
   return array;
 }
 
 mxArray* doubleArrayFromImage(cv::Mat_<float> image) {
   ReleaseOnExit<float> guard{image};
-  const int rows = image.rows;
-  const int cols = image.cols;
   mxArray* array =
-      mxCreateDoubleMatrix(static_cast<size_t>(rows), static_cast<size_t>(cols), mxREAL);
+      newUninitDoubleArray(static_cast<size_t>(image.rows), static_cast<size_t>(image.cols));
   imageToDoubles(image, mxGetPr(array));
   return array;
 }

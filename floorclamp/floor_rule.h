@@ -1,6 +1,9 @@
 // The floor rule of liftfloor: the clamp exponent derived from the reference
-// exponent, the power-of-two floor value, and the in-place clamp.
+// exponent, the power-of-two floor value, and the clamp (in place on a float
+// image, or from the host's doubles straight into a double output).
 #pragma once
+
+#include <cstddef>
 
 #include <opencv2/core.hpp>
 
@@ -13,3 +16,9 @@ float floorValue(int e);
 
 // Raises every element below floor (ordered comparison) to floor.
 void raiseToFloor(cv::Mat_<float>& image, float floor);
+
+// out[k] = double(max(floor, float(in[k]))) for k < count, with raiseToFloor's
+// comparison: what converting to single precision, raising to floor and
+// widening back give, in one pass. A floor of -inf raises nothing. in and
+// out do not overlap.
+void raiseSinglesToFloor(const double* in, size_t count, float floor, double* out);

@@ -1,7 +1,6 @@
 // Entry point of the liftfloor MEX function:  B = liftfloor(A)
+#include <limits>
 #include <optional>
-
-#include <opencv2/core.hpp>
 
 #include "bridge/array_conversion.h"
 #include "bridge/guarded_call.h"
@@ -14,17 +13,26 @@ namespace {
 
 const char* const kId = "ToolboxKestro:ZELM:liftfloor";
 
+// Two passes over the host's column-major data, in storage order: one finds
+// the smallest positive single-precision value, the other writes every
+// element, rounded to single precision and raised to the floor, into the
+// uninitialised result. No image is formed; the results are those of
+// converting to a float image, raising it and widening it back.
 void lift(mxArray* plhs[], const mxArray* prhs[]) {
-  cv::Mat_<float> image;
-  floatImageFromArray(prhs[0], image);
-  if (image.empty()) {
+  const MatrixSize size = checkedDoubleMatrix(prhs[0]);
+  const size_t count = size.rows * size.cols;
+  if (count == 0) {
     // An empty array keeps its own shape (3x0 stays 3x0).
-    plhs[0] = mxCreateDoubleMatrix(mxGetM(prhs[0]), mxGetN(prhs[0]), mxREAL);
+    plhs[0] = mxCreateDoubleMatrix(size.rows, size.cols, mxREAL);
     return;
   }
-  const std::optional<int> e0 = minPositiveExponent(image);
-  if (e0) raiseToFloor(image, floorValue(clampExponent(*e0)));
-  plhs[0] = doubleArrayFromImage(image);
+  const double* in = mxGetPr(prhs[0]);
+  mxArray* out = newUninitDoubleArray(size.rows, size.cols);
+  const std::optional<int> e0 = binaryExponentOf(smallestPositiveSingle(in, count));
+  // Without a finite positive element nothing is raised: no value lies below -inf.
+  const float floor = e0 ? floorValue(clampExponent(*e0)) : -std::numeric_limits<float>::infinity();
+  raiseSinglesToFloor(in, count, floor, mxGetPr(out));
+  plhs[0] = out;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The binary exponent of the smallest positive element of a float image,
-// the reference from which the floor clamp derives its floor value.
+// The binary exponent of the smallest positive element, the reference from
+// which the floor clamp derives its floor value: of a float image, or of the
+// single-precision values of the host's doubles read in storage order.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include <opencv2/core.hpp>
@@ -10,7 +12,18 @@
 // positive. Returns +inf when the image holds no finite positive element.
 float smallestPositive(const cv::Mat_<float>& image);
 
-// floor(logf(m) / log(2.0)) for the smallest positive element m, the
-// logarithm in single precision and the quotient in double precision. Empty
-// when the image holds no finite positive element.
+// The smallest positive value among float(data[k]), k < count: the same value
+// smallestPositive gives for an image of those floats, found in one pass over
+// the doubles without forming the floats.
+float smallestPositiveSingle(const double* data, size_t count);
+
+// The logarithm the exponent is taken with, in single precision: the one
+// call of a logarithm in the floor clamp, for both paths.
+float exponentLog(float m);
+
+// floor(exponentLog(m) / log(2.0)), the quotient in double precision, for a
+// finite positive m; empty for +inf (no finite positive element).
+std::optional<int> binaryExponentOf(float m);
+
+// binaryExponentOf(smallestPositive(image)).
 std::optional<int> minPositiveExponent(const cv::Mat_<float>& image);

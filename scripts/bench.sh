@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Benchmarks: builds, runs the C++ benchmarks (fast and plain paths side by
-# side, the kernels, the conversions and the floor clamp), then times the MEX
-# functions against the Octave expressions a user would write instead.
+# Benchmarks: builds, runs the C++ benchmarks (fast, plain and OpenCV
+# box-filter classification side by side, the kernels, the conversions and
+# the floor clamp; medians of REPS repetitions, default 5) and prints the
+# ratios of their medians, then times the MEX functions from Octave against
+# the baselines. Extra arguments go to the C++ benchmark program.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/build.sh"
-"$build/bench/voral_bench" --benchmark_min_time=0.3 "$@"
-octave --no-gui --no-window-system --norc --quiet --eval \
-  "addpath('$build/mex'); addpath('$root/bench'); octave_timing();"
+report="$build/bench/benchmarks.json"
+"$build/bench/voral_bench" --benchmark_min_time=0.3 --benchmark_repetitions="${REPS:-5}" \
+  --benchmark_report_aggregates_only=true --benchmark_out="$report" --benchmark_out_format=json "$@"
+run_octave() { octave --no-gui --no-window-system --norc --quiet --eval "$1"; }
+run_octave "addpath('$root/bench'); benchmark_ratios('$report');"
+run_octave "addpath('$build/mex'); addpath('$root/bench'); octave_timing();"

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libopencv-core-dev libxsimd-dev
+  libopencv-core-dev libopencv-imgproc-dev libxsimd-dev
   octave liboctave-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# An allocation that fails inside either function is reported as an error
-# with the function's identifier, and the Octave session goes on.
+# An allocation that fails inside either function is reported as an error,
+# and the Octave session goes on: the classifier's own allocations with the
+# function's identifier, the result array of liftfloor (its only allocation)
+# by the host that creates it.
 # Runs Octave with its address space limited to 1.8 GiB.
 set -euo pipefail
 octave=$1
@@ -17,13 +19,13 @@ ulimit -v $((1800 * 1024))
     assert (e.message, 'VORAL_classifier: Out of memory: the array is too large for this function.');
   end
   clear x;
-  y = zeros (1.5e8, 1);   % 1.2 GB: its single-precision image does not fit beside it
+  y = zeros (1.5e8, 1);   % 1.2 GB: a result of the same size does not fit beside it
   try
     b = liftfloor (y);
     error ('no error from liftfloor');
   catch e
-    assert (e.identifier, 'ToolboxKestro:ZELM:liftfloor');
-    assert (strncmp (e.message, 'liftfloor: Out of memory', 24), e.message);
+    assert (strncmp (e.message, 'liftfloor: ', 11), e.message);
+    assert (! isempty (strfind (e.message, 'memory')), e.message);
   end
   clear y;
   assert (isequal (VORAL_classifier ([1 1; 1 4], 2, 0.9), logical ([1 1; 1 0])));

@@ -1,0 +1,12 @@
+// The classification written the way an OpenCV user would write it, the
+// baseline of the benchmarks: block sums of x^2 and of log(x^2) by
+// cv::boxFilter (running sums, unnormalised), the logarithms by cv::log, the
+// decision by matrix expressions, on one thread. Sums in another order than
+// the plain path, so decisions near the threshold may differ.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+// Same arguments and preconditions as classifyHomogeneity.
+void classifyWithBoxFilter(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
+                           float threshold, uchar homogeneousValue, uchar heterogeneousValue);
