@@ -3,7 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/log_float.h"
+
 namespace {
+
+// ln 2 rounded to double, as log(2.0) gives it; a constant, so that the
+// quotient does not depend on the platform's library.
+constexpr double kLn2 = 0.69314718055994530942;
 
 // Accumulators of the double scan, one per position of a chunk: each chunk
 // updates them in a loop of fixed length without a carried dependence, which
@@ -58,12 +64,12 @@ float smallestPositiveSingle(const double* data, size_t count) {
 }
 
 float exponentLog(float m) {
-  return logf(m);
+  return logFloat(m);
 }
 
 std::optional<int> binaryExponentOf(float m) {
   if (std::isinf(m)) return std::nullopt;
-  const double q = static_cast<double>(exponentLog(m)) / log(2.0);
+  const double q = static_cast<double>(exponentLog(m)) / kLn2;
   return static_cast<int>(floor(q));
 }
 

@@ -17,11 +17,12 @@ float smallestPositive(const cv::Mat_<float>& image);
 // the doubles without forming the floats.
 float smallestPositiveSingle(const double* data, size_t count);
 
-// The logarithm the exponent is taken with, in single precision: the one
-// call of a logarithm in the floor clamp, for both paths.
+// The logarithm the exponent is taken with, in single precision (the
+// correctly rounded logFloat): the one call of a logarithm in the floor
+// clamp, for both paths.
 float exponentLog(float m);
 
-// floor(exponentLog(m) / log(2.0)), the quotient in double precision, for a
+// floor(exponentLog(m) / ln 2), ln 2 and the quotient in double precision, for a
 // finite positive m; empty for +inf (no finite positive element).
 std::optional<int> binaryExponentOf(float m);
 

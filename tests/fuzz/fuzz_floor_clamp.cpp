@@ -1,5 +1,5 @@
 // Fuzzes the floor clamp's exponent and clamp against a plain model written
-// here: the smallest positive finite element, its exponent through logf,
+// here: the smallest positive finite element, its exponent through logFloat,
 // the floor 2^e by ldexp, and the ordered comparison. Then the same for the
 // two passes over doubles (rounded to single precision by the model).
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/log_float.h"
 #include "floorclamp/floor_rule.h"
 #include "floorclamp/min_positive_exponent.h"
 #include "fuzz_input.h"
@@ -17,7 +18,7 @@ namespace {
 
 // The floor the model derives from its smallest positive single m.
 float modelFloor(float m) {
-  const int e0 = static_cast<int>(std::floor(static_cast<double>(logf(m)) / std::log(2.0)));
+  const int e0 = static_cast<int>(std::floor(static_cast<double>(logFloat(m)) / std::log(2.0)));
   const int e = std::max(e0 - 2, std::min(e0, -24));
   return static_cast<float>(std::ldexp(1.0, e));
 }
