@@ -7,6 +7,7 @@
 // is deliberately undefined, which its -Wuninitialized reports once inlined.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
 #include "classifier/block_kernels_impl.h"

@@ -152,33 +152,14 @@ FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
   return (lnm + ef * B(kLn2Lo)) + ef * B(kLn2Hi);
 }
 
-// The decisions of one batch of positions starting at j: every lane decides
-// without branches and marks whether the fast test settled it (see
-// decision_rule.h for why a settled decision equals the plain one); the
-// unsettled few take the plain computation.
-template <class A>
-void decideBatch(const float* sumSq, const float* sumLog, int j, float N2, float limit,
-                 uint8_t homogeneous, uint8_t heterogeneous, uint8_t* out) {
-  using B = FloatBatch<A>;
-  constexpr int L = static_cast<int>(B::size);
-  const B s = B::load_unaligned(sumSq + j);
-  const B q = (B::load_unaligned(sumLog + j) * B(2.0f)) * B(1.0f / N2);
-  const B y = approxLogKernel<A>(s);
-  const auto usable =
-      (s >= B(FLT_MIN)) & (s <= B(FLT_MAX)) & (q >= B(-FLT_MAX)) & (q <= B(FLT_MAX));
-  const B margin =
-      ((xsimd::abs(y) + xsimd::abs(q)) + B(std::fabs(limit))) * B(kMarginScale) + B(kLogError);
-  const B d = (y - q) - B(limit);
-  const auto above = (d >= margin) & usable;
-  const auto below = (d < -margin) & usable;
-  const uint32_t up = laneBits(above);
-  uint32_t open = ~laneBits(above | below) & ((1u << L) - 1u);
-  const uint64_t clear = homogeneous * UINT64_C(0x0101010101010101);
-  const uint64_t flip = (homogeneous ^ heterogeneous) * UINT64_C(0x0101010101010101);
-  for (int k = 0; k < L; k += 8) {
-    const uint64_t bytes = clear ^ (kSpread.bytes[(up >> k) & 0xFFu] & flip);
-    std::memcpy(out + j + k, &bytes, L < 8 ? L : 8);
-  }
+// The plain computation for the lanes of the batch at j whose bits are set
+// in `open`: kept out of line, so that the loop of the fast test stays in
+// registers.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void settleOpenLanes(const float* sumSq, const float* sumLog, int j, uint32_t open, float N2,
+                     float limit, uint8_t homogeneous, uint8_t heterogeneous, uint8_t* out) {
   while (open != 0) {
     const int k = lowestBit(open);
     out[j + k] = exactDecision(sumSq[j + k], sumLog[j + k], N2, limit, homogeneous, heterogeneous);
@@ -186,20 +167,60 @@ void decideBatch(const float* sumSq, const float* sumLog, int j, float N2, float
   }
 }
 
+// What every batch of one call's decisions shares.
+template <class A>
+struct DecideConstants {
+  FloatBatch<A> inverseN2, limit, limitSize;
+  uint64_t clear, flip;
+};
+
+// The decisions of one batch of positions starting at j: every lane decides
+// without branches and marks whether the fast test settled it (see
+// decision_rule.h for why a settled decision equals the plain one); the
+// bits of the unsettled few are returned for the plain computation.
+template <class A>
+inline uint32_t decideBatch(const float* sumSq, const float* sumLog, int j,
+                            const DecideConstants<A>& k, uint8_t* out) {
+  using B = FloatBatch<A>;
+  constexpr int L = static_cast<int>(B::size);
+  const B s = B::load_unaligned(sumSq + j);
+  const B q = (B::load_unaligned(sumLog + j) * B(2.0f)) * k.inverseN2;
+  const B y = approxLogKernel<A>(s);
+  const auto usable =
+      (s >= B(FLT_MIN)) & (s <= B(FLT_MAX)) & (q >= B(-FLT_MAX)) & (q <= B(FLT_MAX));
+  const B margin = ((xsimd::abs(y) + xsimd::abs(q)) + k.limitSize) * B(kMarginScale) + B(kLogError);
+  const B d = (y - q) - k.limit;
+  const auto above = (d >= margin) & usable;
+  const auto below = (d < -margin) & usable;
+  const uint32_t up = laneBits(above);
+  for (int h = 0; h < L; h += 8) {
+    const uint64_t bytes = k.clear ^ (kSpread.bytes[(up >> h) & 0xFFu] & k.flip);
+    std::memcpy(out + j + h, &bytes, L < 8 ? L : 8);
+  }
+  return ~laneBits(above | below) & ((1u << L) - 1u);
+}
+
 template <class A>
 void decideKernel(const float* sumSq, const float* sumLog, int count, float N2, float limit,
                   uint8_t homogeneous, uint8_t heterogeneous, uint8_t* out) {
-  constexpr int L = static_cast<int>(FloatBatch<A>::size);
+  using B = FloatBatch<A>;
+  constexpr int L = static_cast<int>(B::size);
   if (!std::isfinite(limit) || count < L) {
     for (int j = 0; j < count; ++j)
       out[j] = exactDecision(sumSq[j], sumLog[j], N2, limit, homogeneous, heterogeneous);
     return;
   }
-  int j = 0;
-  for (; j + L <= count; j += L)
-    decideBatch<A>(sumSq, sumLog, j, N2, limit, homogeneous, heterogeneous, out);
-  if (j < count)
-    decideBatch<A>(sumSq, sumLog, count - L, N2, limit, homogeneous, heterogeneous, out);
+  const DecideConstants<A> k{B(1.0f / N2), B(limit), B(std::fabs(limit)),
+                             homogeneous * UINT64_C(0x0101010101010101),
+                             (homogeneous ^ heterogeneous) * UINT64_C(0x0101010101010101)};
+  // The last batch overlaps the one before when the run does not fill it.
+  for (int j = 0;; j += L) {
+    if (j + L > count) j = count - L;
+    const uint32_t open = decideBatch<A>(sumSq, sumLog, j, k, out);
+    if (open != 0)
+      settleOpenLanes(sumSq, sumLog, j, open, N2, limit, homogeneous, heterogeneous, out);
+    if (j + L == count) break;
+  }
 }
 
 template <class A>
