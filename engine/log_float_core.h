@@ -8,7 +8,7 @@
 //   f = m - 1, g = m + 1    exact (Sterbenz; g needs 26 bits)
 //   s = f / g               ln m = 2 atanh(s), |s| <= 0.17157289
 //   t = s * s               t <= 0.02943726
-//   ln m ~ 2s + s * (t * P(t)),  P of degree 4 (kP0..kP4)
+//   ln m ~ (2s + st (P0 + P1 t)) + (st t^2)(P2 + P3 t + P4 t^2), st = s * t
 //   y = k * kLn2 + ln m
 //
 // Error bound (no fused multiply-add anywhere; u = 2^-53; eta the relative error
@@ -17,16 +17,17 @@
 //   arithmetic (scripts/log_float_constants.py; the error curve equioscillates
 //   smoothly, 6 extrema, so the sampled maximum is the maximum to 6 digits).
 //   s carries a relative error of u; ln m as a function of s has a relative
-//   condition number 2s/((1 - s^2) 2 atanh s) <= 1.02, so 1.02u. t and the
-//   Horner steps of P (all terms positive) carry at most 11u relative to
-//   s t P(t), a term below 0.0101 of ln m: 0.12u. The sum 2s + ... rounds once: u.
-//   So ln m is within |ln m| (eta + 2.2u) after rounding.
-//   k = 0: y = ln m exactly (0 + ln m), relative error eta + 2.2u.
+//   condition number 2s/((1 - s^2) 2 atanh s) <= 1.02, so 1.02u. Every product
+//   and sum below 2s has terms of one sign and at most 6 roundings on any path
+//   (t, t^2, st, the steps of P): at most 7u relative to s t P(t), a term below
+//   0.0101 of ln m: 0.08u. 2s is exact; the two sums that add the rest to it
+//   round twice: 2u. So ln m is within |ln m| (eta + 3.1u) after rounding.
+//   k = 0: y = ln m exactly (0 + ln m), relative error eta + 3.1u.
 //   k != 0: |ln m| <= ln(2)/2 and |y| >= (|k| - 1/2) ln 2 >= |k| ln(2)/2, so
 //   |ln m| <= |y| and |k ln 2| <= 2|y|. kLn2 is ln 2 within 2^-54.7 relative and
 //   the product rounds once: 2 (2^-54.8 + u) |y| <= 2.6u |y|; with ln m's error and
-//   the final rounding (u), the relative error is at most eta + 5.9u.
-//   In every case |y - ln x| <= eps |ln x| with eps = 2^-43.1 + 5.9 * 2^-53
+//   the final rounding (u), the relative error is at most eta + 6.8u.
+//   In every case |y - ln x| <= eps |ln x| with eps = 2^-43.1 + 6.8 * 2^-53
 //   < 2^-43.08.
 //
 // Rounding test. ulp(y) > |y| 2^-53, so the error is below eps (1 + eps) 2^53
@@ -60,9 +61,9 @@ constexpr double kLn2 = 0x1.62e42fefa39efp-1;  // ln 2 rounded to double
 
 // The 29 bits of a double below float precision: y is near a float midpoint
 // when they lie within [2^28 - 2^12, 2^28 + 2^12), that is when
-// ((bits + kNearOffset) & kNearMask) == 0.
+// ((bits + kNearOffset) & kNearMask) == 0 (2^28 + 2^12 = 2^12 - 2^28 modulo 2^29).
 constexpr uint64_t kNearHalfWidth = uint64_t{1} << 12;
-constexpr uint64_t kNearOffset = kNearHalfWidth - (uint64_t{1} << 28);
+constexpr uint64_t kNearOffset = (uint64_t{1} << 28) + kNearHalfWidth;
 constexpr uint64_t kNearMask = ((uint64_t{1} << 29) - 1) & ~(2 * kNearHalfWidth - 1);
 
 // ln(2^k m) in double from the exact m and k, as derived above. Real is double
@@ -74,12 +75,13 @@ static inline Real logOfReduced(const Real& m, const Real& k) {
   const Real g = m + Real(1.0);
   const Real s = f / g;
   const Real t = s * s;
-  Real p = Real(kP4);
-  p = p * t + Real(kP3);
-  p = p * t + Real(kP2);
-  p = p * t + Real(kP1);
-  p = p * t + Real(kP0);
-  const Real logM = (s + s) + s * (t * p);
+  // 2s + (s t) P(t) arranged for a short dependency chain: Estrin's scheme, and
+  // the leading terms summed apart from the rest.
+  const Real t2 = t * t;
+  const Real st = s * t;
+  const Real p01 = Real(kP1) * t + Real(kP0);
+  const Real p234 = Real(kP4) * t2 + (Real(kP3) * t + Real(kP2));
+  const Real logM = ((s + s) + st * p01) + (st * t2) * p234;
   return k * Real(kLn2) + logM;
 }
 

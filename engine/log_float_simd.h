@@ -3,8 +3,8 @@
 // and double lanes (sse2, avx2, avx512bw, neon64, ...).
 //
 // The floats' bits are reduced in 32-bit lanes; each 64-bit lane then holds an
-// even and an odd input, which are taken apart by shifts (no shuffles) into two
-// batches of doubles, evaluated by log_float_core.h's logOfReduced, rounded to
+// even and an odd input, which are taken apart by shifts and masks (no
+// shuffles) into two batches of doubles, evaluated by log_float_core.h's logOfReduced, rounded to
 // float in integer lanes and put back together the same way. Lanes whose double
 // result lies near a float rounding midpoint are recomputed by the scalar form.
 //
@@ -20,98 +20,147 @@
 #include "engine/log_float.h"
 #include "engine/log_float_core.h"
 
+// The evaluation helpers are inlined (a call would pass the batches through
+// memory); the paths for special lanes and for lanes near a midpoint are out of
+// line, so that the common path stays short inside a caller's loop.
+#if defined(_MSC_VER)
+#define VORAL_LOG_FLOAT_INLINE __forceinline
+#define VORAL_LOG_FLOAT_NOINLINE __declspec(noinline)
+#else
+#define VORAL_LOG_FLOAT_INLINE inline __attribute__((always_inline))
+#define VORAL_LOG_FLOAT_NOINLINE __attribute__((noinline))
+#endif
+
 namespace log_float_simd {
 
-// The double whose bits are (b << 29) + bias: a positive normal float's bits b
-// held in the low 29..60 bits of a 64-bit lane, widened exactly.
+// m as a double from the 23 bits of e = b - kReducedLowBits below bit 23, which
+// shifted arrive at bits 29..51 of the lane: m's float bits are
+// kReducedLowBits + those 23 bits, and a positive normal float's bits f widen
+// to the double bits (f << 29) + (896 << 52).
 template <class Arch>
-xsimd::batch<double, Arch> widenFloatBits(const xsimd::batch<uint64_t, Arch>& shifted) {
+VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> widenReducedMantissa(
+    const xsimd::batch<uint64_t, Arch>& shifted) {
   using U = xsimd::batch<uint64_t, Arch>;
-  const U field = shifted & U(uint64_t{0x1fffffffe0000000});
-  return xsimd::bitwise_cast<xsimd::batch<double, Arch>>(field + U(uint64_t{896} << 52));
+  const U field = shifted & U(uint64_t{0x000fffffe0000000});
+  const U base((uint64_t{log_float_core::kReducedLowBits} << 29) + (uint64_t{896} << 52));
+  return xsimd::bitwise_cast<xsimd::batch<double, Arch>>(field + base);
 }
 
 // The small non-negative integer n held in a 64-bit lane's low 32 bits, as a
 // double minus the bias.
 template <class Arch>
-xsimd::batch<double, Arch> widenBiasedInt(const xsimd::batch<uint64_t, Arch>& n) {
+VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> widenBiasedInt(
+    const xsimd::batch<uint64_t, Arch>& n) {
   using U = xsimd::batch<uint64_t, Arch>;
   using D = xsimd::batch<double, Arch>;
   const U magic = n | U(uint64_t{0x4330000000000000});  // 2^52 + n
   return xsimd::bitwise_cast<D>(magic) - D(4503599627370496.0 + log_float_core::kExponentBias);
 }
 
-// y rounded to float (y normal in float range, not a midpoint), in the low 32
-// bits of the lane, sign left out.
+// The result bits (ln x rounded to float, sign left out) and the distance
+// from the midpoint test, both in 32-bit lanes in the order of the inputs, from
+// e = b - kReducedLowBits and kb = k + kExponentBias in 32-bit lanes.
 template <class Arch>
-xsimd::batch<uint64_t, Arch> roundedMagnitude(const xsimd::batch<uint64_t, Arch>& yBits) {
+struct Evaluated {
+  xsimd::batch<int32_t, Arch> magnitude;
+  xsimd::batch<int32_t, Arch> distance;  // 0 where the double result is near a midpoint
+};
+
+template <class Arch>
+VORAL_LOG_FLOAT_INLINE Evaluated<Arch> evaluateReduced(const xsimd::batch<int32_t, Arch>& e,
+                                                       const xsimd::batch<int32_t, Arch>& kb) {
+  using I = xsimd::batch<int32_t, Arch>;
   using U = xsimd::batch<uint64_t, Arch>;
-  const U magnitude = yBits & U(uint64_t{0x7fffffffffffffff});
-  return ((magnitude + U(uint64_t{1} << 28)) >> 29) - U(uint64_t{896} << 23);
+  using D = xsimd::batch<double, Arch>;
+  using namespace log_float_core;
+  // Even lanes in the low, odd lanes in the high halves of 64-bit lanes.
+  const U e64 = xsimd::bitwise_cast<U>(e);
+  const U k64 = xsimd::bitwise_cast<U>(kb);
+  const U low32(uint64_t{0xffffffff});
+  const D yEven =
+      logOfReduced(widenReducedMantissa<Arch>(e64 << 29), widenBiasedInt<Arch>(k64 & low32));
+  const D yOdd =
+      logOfReduced(widenReducedMantissa<Arch>(e64 >> 3), widenBiasedInt<Arch>(k64 >> 32));
+  // v = bits(y) + kNearOffset - (896 << 52): its 29 low bits are the midpoint
+  // test's, and v >> 29 is y rounded to float (the exponent rebiased), except
+  // where the bits below float precision lie in [2^28 - 2^12, 2^28), which the
+  // test sends to the exact path anyway. The double's sign (bit 63, at bit 34
+  // after the shift) stays out of the 32 bits kept.
+  const U offset(kNearOffset - (uint64_t{896} << 52));
+  const U mask(kNearMask);
+  const U vEven = xsimd::bitwise_cast<U>(yEven) + offset;
+  const U vOdd = xsimd::bitwise_cast<U>(yOdd) + offset;
+  const U rounded = ((vEven >> 29) & low32) | ((vOdd >> 29) << 32);
+  const U distance = (vEven & mask) | ((vOdd & mask) << 32);
+  return {xsimd::bitwise_cast<I>(rounded), xsimd::bitwise_cast<I>(distance)};
 }
 
-// Zero where y lies near a float midpoint (log_float_core.h), below 2^29.
+// The lanes flagged in redo (their double result lies near a midpoint),
+// recomputed by the scalar form. Out of line: rare, and kept out of the loops.
 template <class Arch>
-xsimd::batch<uint64_t, Arch> midpointDistance(const xsimd::batch<uint64_t, Arch>& yBits) {
-  using U = xsimd::batch<uint64_t, Arch>;
-  return (yBits + U(log_float_core::kNearOffset)) & U(log_float_core::kNearMask);
+VORAL_LOG_FLOAT_NOINLINE xsimd::batch<float, Arch> redoNearLanes(
+    const xsimd::batch<float, Arch>& x, const xsimd::batch<float, Arch>& result,
+    const xsimd::batch<int32_t, Arch>& redo) {
+  constexpr std::size_t n = xsimd::batch<float, Arch>::size;
+  alignas(Arch::alignment()) float in[n];
+  alignas(Arch::alignment()) float out[n];
+  alignas(Arch::alignment()) int32_t flags[n];
+  x.store_aligned(in);
+  result.store_aligned(out);
+  redo.store_aligned(flags);
+  for (std::size_t i = 0; i < n; ++i)
+    if (flags[i]) out[i] = ::logFloat(in[i]);
+  return xsimd::batch<float, Arch>::load_aligned(out);
+}
+
+// ln x for lanes of every kind: subnormals read as integers (as in the scalar
+// form); 1, zeros, infinities, negatives and NaN take their fixed results.
+template <class Arch>
+VORAL_LOG_FLOAT_NOINLINE xsimd::batch<float, Arch> logFloatAnyInput(
+    const xsimd::batch<float, Arch>& x) {
+  using I = xsimd::batch<int32_t, Arch>;
+  using F = xsimd::batch<float, Arch>;
+  using namespace log_float_core;
+  const I xb = xsimd::bitwise_cast<I>(x);
+  const I one(0x3f800000);
+  const auto subnormal = xb < I(0x00800000);
+  const I asInteger = xsimd::bitwise_cast<I>(xsimd::batch_cast<float>(xb));
+  const I reduced =
+      xsimd::select(subnormal, asInteger, xb) - I(static_cast<int32_t>(kReducedLowBits));
+  const I kb = (reduced >> 23) +
+               xsimd::select(subnormal, I(kExponentBias - kSubnormalShift), I(kExponentBias));
+  const Evaluated<Arch> e = evaluateReduced<Arch>(reduced, kb);
+  const auto regular = (xb > I(0)) & (xb < I(0x7f800000)) & (xb != one);
+  const I fixed = xsimd::select(
+      xb == one, I(0),
+      xsimd::select((xb & I(0x7fffffff)) == I(0), I(static_cast<int32_t>(0xff800000u)),
+                    xsimd::select(xb == I(0x7f800000), I(0x7f800000), I(0x7fc00000))));
+  const I sign = xsimd::select(xb < one, I(INT32_MIN), I(0));
+  const F result = xsimd::bitwise_cast<F>(xsimd::select(regular, e.magnitude | sign, fixed));
+  const auto near = regular & (e.distance == I(0));
+  if (xsimd::any(near)) return redoNearLanes<Arch>(x, result, xsimd::select(near, I(1), I(0)));
+  return result;
 }
 
 template <class Arch>
 xsimd::batch<float, Arch> logFloat(const xsimd::batch<float, Arch>& x) {
   using I = xsimd::batch<int32_t, Arch>;
-  using U = xsimd::batch<uint64_t, Arch>;
-  using D = xsimd::batch<double, Arch>;
+  using F = xsimd::batch<float, Arch>;
   using namespace log_float_core;
-
-  // Reduction in 32-bit lanes, as in the scalar form.
   const I xb = xsimd::bitwise_cast<I>(x);
-  const auto subnormal = xb < I(0x00800000);
-  const I asInteger = xsimd::bitwise_cast<I>(xsimd::batch_cast<float>(xb));
-  const I b = xsimd::select(subnormal, asInteger, xb);
-  const I kr = (b - I(static_cast<int32_t>(kReducedLowBits))) >> 23;
-  const I mb = b - (kr << 23);
-  const I kb = kr + xsimd::select(subnormal, I(kExponentBias - kSubnormalShift), I(kExponentBias));
+  const I one(0x3f800000);
+  // Normal positive finite: xb - 0x00800000 below 0x7f000000 unsigned, that is
+  // xb - 0x00800000 - 2^31 (wrapping) below 0x7f000000 - 2^31 signed.
+  const auto normal = (xb + I(0x7f800000)) < I(INT32_MIN + 0x7f000000);
+  if (!xsimd::all(normal & (xb != one))) return logFloatAnyInput<Arch>(x);
 
-  // Even lanes in the low, odd lanes in the high halves of 64-bit lanes.
-  const U m64 = xsimd::bitwise_cast<U>(mb);
-  const U k64 = xsimd::bitwise_cast<U>(kb);
-  const D yEven = log_float_core::logOfReduced(widenFloatBits<Arch>(m64 << 29),
-                                               widenBiasedInt<Arch>(k64 & U(uint64_t{0xffffffff})));
-  const D yOdd =
-      log_float_core::logOfReduced(widenFloatBits<Arch>(m64 >> 3), widenBiasedInt<Arch>(k64 >> 32));
-  const U evenBits = xsimd::bitwise_cast<U>(yEven);
-  const U oddBits = xsimd::bitwise_cast<U>(yOdd);
-  const I rounded =
-      xsimd::bitwise_cast<I>((roundedMagnitude<Arch>(evenBits) & U(uint64_t{0xffffffff})) |
-                             (roundedMagnitude<Arch>(oddBits) << 32));
-  const I distance = xsimd::bitwise_cast<I>(midpointDistance<Arch>(evenBits) |
-                                            (midpointDistance<Arch>(oddBits) << 32));
-
-  // ln x < 0 exactly for x < 1; 1 itself, zeros, infinities, negatives and NaN
-  // take their fixed results.
-  const I signed_ = xsimd::select(xb < I(0x3f800000), rounded | I(INT32_MIN), rounded);
-  const auto regular = (xb > I(0)) & (xb < I(0x7f800000)) & (xb != I(0x3f800000));
-  const I fixed = xsimd::select(
-      xb == I(0x3f800000), I(0),
-      xsimd::select((xb & I(0x7fffffff)) == I(0), I(static_cast<int32_t>(0xff800000u)),
-                    xsimd::select(xb == I(0x7f800000), I(0x7f800000), I(0x7fc00000))));
-  xsimd::batch<float, Arch> result =
-      xsimd::bitwise_cast<xsimd::batch<float, Arch>>(xsimd::select(regular, signed_, fixed));
-
-  const auto near = regular & (distance == I(0));
-  if (xsimd::any(near)) {
-    constexpr std::size_t n = xsimd::batch<float, Arch>::size;
-    alignas(Arch::alignment()) float in[n];
-    alignas(Arch::alignment()) float out[n];
-    alignas(Arch::alignment()) int32_t redo[n];
-    x.store_aligned(in);
-    result.store_aligned(out);
-    xsimd::select(near, I(1), I(0)).store_aligned(redo);
-    for (std::size_t i = 0; i < n; ++i)
-      if (redo[i]) out[i] = ::logFloat(in[i]);
-    result = xsimd::batch<float, Arch>::load_aligned(out);
-  }
+  const I reduced = xb - I(static_cast<int32_t>(kReducedLowBits));
+  const Evaluated<Arch> e = evaluateReduced<Arch>(reduced, (reduced >> 23) + I(kExponentBias));
+  // ln x < 0 exactly for x < 1.
+  const F result =
+      xsimd::bitwise_cast<F>(e.magnitude | xsimd::select(xb < one, I(INT32_MIN), I(0)));
+  const auto near = e.distance == I(0);
+  if (xsimd::any(near)) return redoNearLanes<Arch>(x, result, xsimd::select(near, I(1), I(0)));
   return result;
 }
 

@@ -157,7 +157,8 @@ TEST(LogFloatVariants, TheBuildHasEveryVariantOfItsProcessorFamily) {
 }
 
 // Inputs for the vector forms: the special values, subnormals, powers of two,
-// the hard cases at every lane position among ordinary values, and random bits.
+// the hard cases at every lane position among ordinary values (all lanes normal)
+// and beside a zero or a subnormal (batches with special lanes), and random bits.
 std::vector<float> variantInputs() {
   std::vector<float> in;
   for (uint32_t b :
@@ -165,9 +166,13 @@ std::vector<float> variantInputs() {
         0xbf800000u, 0x80000001u, 0x3f800000u, 0x00000001u, 0x007fffffu, 0x00800000u, 0x7f7fffffu})
     in.push_back(floatOf(b));
   for (int e = -149; e <= 127; ++e) in.push_back(std::ldexp(1.0f, e));
-  for (int lane = 0; lane < 16; ++lane) {
-    for (const HardCase& h : kHardCases) {
-      for (int j = 0; j < 16; ++j) in.push_back(j == lane ? floatOf(h.input) : 0.5f + j);
+  for (float other : {0.0f, 0x1p-140f}) {
+    for (int lane = 0; lane < 16; ++lane) {
+      for (const HardCase& h : kHardCases) {
+        for (int j = 0; j < 16; ++j) in.push_back(j == lane ? floatOf(h.input) : 0.5f + j);
+        for (int j = 0; j < 16; ++j)
+          in.push_back(j == lane ? floatOf(h.input) : j == (lane + 5) % 16 ? other : 0.5f + j);
+      }
     }
   }
   std::mt19937 rng(3);

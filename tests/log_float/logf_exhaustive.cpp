@@ -22,6 +22,7 @@
 #include "engine/log_float.h"
 #include "tests/log_float/log_float_variants.h"
 #include "tests/log_float/log_reference.h"
+#include "tests/log_float/result_hash.h"
 
 namespace {
 
@@ -70,14 +71,6 @@ float expectedSpecial(uint32_t b) {
   return floatOf(0x7fc00000u);
 }
 
-uint64_t mix(uint64_t v) {
-  v ^= v >> 33;
-  v *= 0xff51afd7ed558ccdULL;
-  v ^= v >> 33;
-  v *= 0xc4ceb9fe1a85ec53ULL;
-  return v ^ (v >> 33);
-}
-
 void checkChunk(uint32_t first, const std::vector<LogFloatVariant>& variants, Counts& c) {
   std::vector<float> in(kChunk), scalar(kChunk), vec(kChunk);
   for (uint32_t i = 0; i < kChunk; ++i) in[i] = floatOf(first + i);
@@ -85,7 +78,7 @@ void checkChunk(uint32_t first, const std::vector<LogFloatVariant>& variants, Co
     const uint32_t b = first + i;
     const float got = logFloat(in[i]);
     scalar[i] = got;
-    c.hash += mix((uint64_t{b} << 32) | bitsOf(got));
+    c.hash += resultHashTerm(b, bitsOf(got));
     ++c.checked;
     float want;
     if (b - 1u >= 0x7f7fffffu) {
