@@ -16,6 +16,7 @@ packages=(
   # the other compilers and the cross builds (scripts/cross_check.sh)
   g++-11 g++-aarch64-linux-gnu g++-mingw-w64-x86-64 qemu-user
   libopencv-core-dev:arm64 libgtest-dev:arm64
+  libglx-dev:arm64 libblas-dev:arm64 liblapack-dev:arm64
 )
 # A name without an architecture means the machine's own (or "all"); once a
 # foreign architecture is added, dpkg-query lists every architecture's
