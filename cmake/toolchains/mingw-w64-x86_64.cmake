@@ -2,9 +2,9 @@
 # (g++-mingw-w64-x86-64), in its POSIX-threads flavour: the win32 one of
 # GCC 12 lacks the std::mutex family that OpenCV's headers use. Only
 # compiling is possible here (no Windows OpenCV or MATLAB libraries);
-# tests/mex_compile uses this file.
+# tests/cross/mex_compile uses this file.
 #
-#   cmake -S tests/mex_compile -B build-mingw \
+#   cmake -S tests/cross/mex_compile -B build-mingw \
 #         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 
 set(CMAKE_SYSTEM_NAME Windows)
