@@ -144,9 +144,10 @@ if configure_and_build mingw "$dir" -S "$root/tests/cross/mex_compile" \
   for gateway in VORAL_classifier_gateway liftfloor_gateway; do
     obj=$(find "$dir/CMakeFiles" -name "$gateway.cpp.obj" -print -quit)
     # The linker directives of the object name the DLL's exports.
+    rm -f "$fixture/drectve"
     if [ -z "$obj" ] ||
       ! x86_64-w64-mingw32-objcopy -O binary --only-section=.drectve "$obj" "$fixture/drectve" ||
-      ! grep -aqE -- '-export:"?mexFunction"?( |,|$)' "$fixture/drectve" ||
+      ! tr '\0' '\n' <"$fixture/drectve" | grep -qE -- '-export:"?mexFunction"?( |,|$)' ||
       ! x86_64-w64-mingw32-nm "$obj" | grep -qE ' T mexFunction$'; then
       exports_ok=false
       echo "    | $gateway: no exported, unmangled mexFunction"
