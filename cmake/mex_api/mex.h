@@ -1,8 +1,8 @@
-// Declarations of MATLAB's documented MEX C API (the interleaved-complex,
-// 64-bit-index form), for compiling the MEX sources where no host's own
-// mex.h is at hand: builds without Octave, cross builds and the Windows
-// compile check. Nothing here can be linked; a MEX file is linked against
-// the host's library.
+// Declarations of the part of MATLAB's documented MEX C API that is in use
+// (sizes as size_t, as mex builds by default), for compiling the MEX
+// sources where no host's own mex.h is at hand: builds without Octave,
+// cross builds and the Windows compile check. Nothing here can be linked; a
+// MEX file is linked against the host's library.
 #pragma once
 
 #include <cstddef>
