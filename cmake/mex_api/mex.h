@@ -1,5 +1,5 @@
-// Declarations of the part of MATLAB's documented MEX C API that is in use
-// (sizes as size_t, as mex builds by default), for compiling the MEX
+// Declarations of a subset of MATLAB's documented MEX C API (sizes as
+// size_t, as mex builds by default), for compiling the MEX
 // sources where no host's own mex.h is at hand: builds without Octave,
 // cross builds and the Windows compile check. Nothing here can be linked; a
 // MEX file is linked against the host's library.
