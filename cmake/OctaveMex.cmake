@@ -1,8 +1,34 @@
 # Finds GNU Octave's MEX interface (through mkoctfile) and provides
 # voral_add_mex(), which builds one MEX file that exports only mexFunction.
+#
+# VORAL_MEX switches the MEX files, the Octave package and the Octave tests
+# on or off. It is on by default in a native build that finds mkoctfile, off
+# when cross compiling (the tests built then run under an emulator, without
+# Octave) or when Octave is absent. Without it, the MEX sources that the C++
+# tests use are compiled against cmake/mex_api/mex.h, the declarations of
+# the documented MEX API.
 
-find_program(VORAL_MKOCTFILE NAMES mkoctfile)
-find_program(VORAL_OCTAVE NAMES octave-cli octave)
+set(_voral_mex_default OFF)
+if(NOT CMAKE_CROSSCOMPILING)
+  find_program(VORAL_MKOCTFILE NAMES mkoctfile)
+  find_program(VORAL_OCTAVE NAMES octave-cli octave)
+  if(VORAL_MKOCTFILE)
+    set(_voral_mex_default ON)
+  endif()
+endif()
+option(VORAL_MEX "Build the MEX files, the Octave package and the Octave tests"
+       ${_voral_mex_default})
+
+add_library(voral_mex_api INTERFACE)
+if(NOT VORAL_MEX)
+  target_include_directories(voral_mex_api SYSTEM INTERFACE ${CMAKE_CURRENT_LIST_DIR}/mex_api)
+  message(STATUS "MEX files, Octave package and Octave tests: skipped (VORAL_MEX is OFF)")
+  return()
+endif()
+
+if(CMAKE_CROSSCOMPILING)
+  message(FATAL_ERROR "VORAL_MEX needs a native build: the MEX files are tested in Octave")
+endif()
 if(NOT VORAL_MKOCTFILE)
   message(FATAL_ERROR "mkoctfile not found: install liboctave-dev (scripts/setup.sh does)")
 endif()
@@ -14,7 +40,6 @@ if(NOT EXISTS "${VORAL_OCTAVE_INCLUDE_DIR}/mex.h")
 endif()
 message(STATUS "Octave MEX headers: ${VORAL_OCTAVE_INCLUDE_DIR}")
 
-add_library(voral_mex_api INTERFACE)
 target_include_directories(voral_mex_api SYSTEM INTERFACE ${VORAL_OCTAVE_INCLUDE_DIR})
 
 set(VORAL_MEX_DIR ${CMAKE_BINARY_DIR}/mex)

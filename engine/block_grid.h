@@ -22,10 +22,8 @@ class BlockGrid {
     return blocks[rowStart[gridRow] + gridCol];
   }
 
- private:
-  [[maybe_unused]] const cv::Mat_<float>* source;  // the image the grid was built over
-
  public:
+  const cv::Mat_<float>* const source;  // the image the grid was built over
   const int blockRows;
   const int blockCols;
   const int gridRows;
