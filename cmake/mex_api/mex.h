@@ -81,11 +81,16 @@ double* mxGetPr(const mxArray* array);
 mxLogical* mxGetLogicals(const mxArray* array);
 mxChar* mxGetChars(const mxArray* array);
 double mxGetScalar(const mxArray* array);
+void mxSetData(mxArray* array, void* data);
+void mxSetM(mxArray* array, mwSize m);
+void mxSetN(mxArray* array, mwSize n);
 
 // Creation and release.
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
 mxArray* mxCreateDoubleScalar(double value);
 mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID classid, mxComplexity complexity);
+mxArray* mxCreateUninitNumericMatrix(size_t m, size_t n, mxClassID classid,
+                                     mxComplexity complexity);
 mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classid,
                               mxComplexity complexity);
 mxArray* mxCreateLogicalMatrix(mwSize m, mwSize n);
