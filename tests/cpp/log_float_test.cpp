@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/log_float.h"
 #include "tests/log_float/log_float_variants.h"
@@ -201,5 +204,29 @@ TEST(LogFloatVariants, EachRunnableVariantMatchesTheScalarFormBitForBit) {
                                                  << " gives " << got[i] << " not " << want[i];
   }
 }
+
+#if defined(__x86_64__)
+// A host may run with subnormals flushed to zero (MXCSR FTZ and DAZ): the
+// results must not change, since no step does arithmetic on a subnormal.
+TEST(LogFloatVariants, FlushToZeroModesLeaveEveryResultUnchanged) {
+  const std::vector<float> in = variantInputs();
+  std::vector<float> want(in.size());
+  for (size_t i = 0; i < in.size(); ++i) want[i] = logFloat(in[i]);
+  const std::vector<LogFloatVariant> variants = runnableLogFloatVariants();
+  std::vector<std::vector<float>> got(variants.size() + 1, std::vector<float>(in.size()));
+
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(saved | 0x8040u);  // flush to zero, denormals are zero
+  for (size_t i = 0; i < in.size(); ++i) got[0][i] = logFloat(in[i]);
+  for (size_t v = 0; v < variants.size(); ++v)
+    variants[v].run(in.data(), got[v + 1].data(), in.size());
+  _mm_setcsr(saved);
+
+  for (size_t v = 0; v < got.size(); ++v)
+    for (size_t i = 0; i < in.size(); ++i)
+      ASSERT_EQ(bitsOf(got[v][i]), bitsOf(want[i]))
+          << (v == 0 ? "scalar" : variants[v - 1].name) << std::hexfloat << ": x = " << in[i];
+}
+#endif
 
 }  // namespace

@@ -58,6 +58,7 @@ struct Counts {
   uint64_t quad = 0;
   uint64_t ambiguous = 0;
   uint64_t doubleWrong = 0;
+  uint64_t platformWrong = 0;  // the C library's logf rounds otherwise
   uint64_t exactPath = 0;
   uint64_t hash = 0;
   std::vector<uint64_t> variantMismatches;
@@ -90,6 +91,7 @@ void checkChunk(uint32_t first, const std::vector<LogFloatVariant>& variants, Co
       ++(ref.fromQuad ? c.quad : c.screened);
       if (ref.ambiguous) ++c.ambiguous;
       if (ref.doubleRoundsWrong) ++c.doubleWrong;
+      if (bitsOf(logf(in[i])) != bitsOf(want)) ++c.platformWrong;
       if (ref.fromQuad) {
         c.hard.push_back({b, want, ref.distance});
         std::push_heap(c.hard.begin(), c.hard.end());
@@ -137,6 +139,7 @@ int main(int argc, char** argv) {
       total.quad += c.quad;
       total.ambiguous += c.ambiguous;
       total.doubleWrong += c.doubleWrong;
+      total.platformWrong += c.platformWrong;
       total.exactPath += c.exactPath;
       total.hash += c.hash;
       for (size_t v = 0; v < variants.size(); ++v)
@@ -157,6 +160,8 @@ int main(int argc, char** argv) {
               ", from quad %" PRIu64 ", ambiguous in quad %" PRIu64 "\n",
               total.regular, total.screened, total.quad, total.ambiguous);
   std::printf("  where the double log rounded to float is wrong: %" PRIu64 "\n", total.doubleWrong);
+  std::printf("  where the C library's logf is not correctly rounded: %" PRIu64 "\n",
+              total.platformWrong);
   std::printf("  exact-path (fallback) inputs: %" PRIu64 "\n", total.exactPath);
   for (uint32_t b : total.firstMismatches)
     std::printf("  mismatch: x = %a (0x%08x)\n", static_cast<double>(floatOf(b)), b);
