@@ -158,8 +158,9 @@ FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void settleOpenLanes(const float* sumSq, const float* sumLog, int j, uint32_t open, float N2,
-                     float limit, uint8_t homogeneous, uint8_t heterogeneous, uint8_t* out) {
+inline void
+settleOpenLanes(const float* sumSq, const float* sumLog, int j, uint32_t open, float N2,
+                float limit, uint8_t homogeneous, uint8_t heterogeneous, uint8_t* out) {
   while (open != 0) {
     const int k = lowestBit(open);
     out[j + k] = exactDecision(sumSq[j + k], sumLog[j + k], N2, limit, homogeneous, heterogeneous);
