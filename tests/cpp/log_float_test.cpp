@@ -15,24 +15,13 @@
 #endif
 
 #include "engine/log_float.h"
+#include "tests/log_float/float_bits.h"
 #include "tests/log_float/log_float_variants.h"
 #ifdef VORAL_HAVE_QUADMATH
 #include "tests/log_float/log_reference.h"
 #endif
 
 namespace {
-
-uint32_t bitsOf(float x) {
-  uint32_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-float floatOf(uint32_t b) {
-  float x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
 
 // The twelve inputs nearest a float rounding midpoint among all 2^32 (from
 // scripts/check_logf.sh), with ln x correctly rounded (from quad precision) and

@@ -17,18 +17,13 @@
 #include <vector>
 
 #include "engine/log_float.h"
+#include "tests/log_float/float_bits.h"
 #include "tests/log_float/log_float_variants.h"
 #include "tests/log_float/result_hash.h"
 
 namespace {
 
 constexpr uint32_t kChunk = 1u << 16;
-
-uint32_t bitsOf(float x) {
-  uint32_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
 
 }  // namespace
 

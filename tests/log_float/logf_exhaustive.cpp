@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/log_float.h"
+#include "tests/log_float/float_bits.h"
 #include "tests/log_float/log_float_variants.h"
 #include "tests/log_float/log_reference.h"
 #include "tests/log_float/result_hash.h"
@@ -29,18 +30,6 @@ namespace {
 constexpr uint64_t kAll = uint64_t{1} << 32;
 constexpr uint32_t kChunk = 1u << 16;
 constexpr int kHardCases = 12;
-
-uint32_t bitsOf(float x) {
-  uint32_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-float floatOf(uint32_t b) {
-  float x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
 
 // An input near a midpoint: its distance from the midpoint in float units.
 struct HardCase {
