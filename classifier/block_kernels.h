@@ -5,6 +5,8 @@
 // results of the plain path.
 #pragma once
 
+#include "engine/float_semantics.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>

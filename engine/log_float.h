@@ -3,6 +3,8 @@
 // processor. The vector forms are in log_float_simd.h.
 #pragma once
 
+#include "engine/float_semantics.h"
+
 // ln x rounded to nearest: -inf for +-0, +inf for +inf, the quiet NaN 0x7fc00000
 // for NaN and for every negative x (also -inf), +0 for 1. Subnormal inputs are
 // exact inputs like any other, also with subnormals flushed to zero (FTZ/DAZ):

@@ -42,6 +42,8 @@
 
 #include <cstdint>
 
+#include "engine/float_semantics.h"
+
 namespace log_float_core {
 
 // Float bit pattern of the lower end of the reduced interval, ~sqrt(1/2).

@@ -3,6 +3,8 @@
 // image, or from the host's doubles straight into a double output).
 #pragma once
 
+#include "engine/float_semantics.h"
+
 #include <cstddef>
 
 #include <opencv2/core.hpp>

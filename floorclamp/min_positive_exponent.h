@@ -3,6 +3,8 @@
 // single-precision values of the host's doubles read in storage order.
 #pragma once
 
+#include "engine/float_semantics.h"
+
 #include <cstddef>
 #include <optional>
 
