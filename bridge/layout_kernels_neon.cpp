@@ -5,6 +5,8 @@
 
 #include <arm_neon.h>
 
+#include "bridge/mask_edges.h"
+
 void maskToBytesNeon(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
   const size_t M = static_cast<size_t>(rows);
   const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
@@ -39,13 +41,8 @@ void maskToBytesNeon(const uint8_t* mask, size_t step, int rows, int cols, uint8
                                     c04.val[1], c15.val[1], c26.val[1], c37.val[1]};
       for (int k = 0; k < 8; ++k) vst1_u8(band + k * M + r0, vreinterpret_u8_u32(column[k]));
     }
-    for (int r = fullRows; r < rows; ++r)
-      for (int k = 0; k < 8; ++k) band[k * M + r] = mask[r * step + c0 + k];
   }
-  for (int c = fullCols; c < cols; ++c) {
-    uint8_t* column = data + static_cast<size_t>(c) * M;
-    for (int r = 0; r < rows; ++r) column[r] = mask[r * step + c];
-  }
+  copyMaskEdges(mask, step, rows, cols, data);
 }
 
 #endif

@@ -5,6 +5,8 @@
 
 #include <emmintrin.h>
 
+#include "bridge/mask_edges.h"
+
 void maskToBytesSse2(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
   const size_t M = static_cast<size_t>(rows);
   const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
@@ -32,13 +34,8 @@ void maskToBytesSse2(const uint8_t* mask, size_t step, int rows, int cols, uint8
                          _mm_srli_si128(columns[k], 8));
       }
     }
-    for (int r = fullRows; r < rows; ++r)
-      for (int k = 0; k < 8; ++k) band[k * M + r] = mask[r * step + c0 + k];
   }
-  for (int c = fullCols; c < cols; ++c) {
-    uint8_t* column = data + static_cast<size_t>(c) * M;
-    for (int r = 0; r < rows; ++r) column[r] = mask[r * step + c];
-  }
+  copyMaskEdges(mask, step, rows, cols, data);
 }
 
 #endif
