@@ -32,22 +32,5 @@ for mex in VORAL_classifier liftfloor; do
   bash "$root/tests/check_exports.sh" "$work/mex/$mex.mex" mexFunction mexfilerequiredapiversion
 done
 bash "$root/tests/check_abi_versions.sh" "$work/mex/VORAL_classifier.mex" "$work/mex/liftfloor.mex"
-inputs="rand ('seed', 5); x = -log (rand (45, 38)); x(7, 3) = 0; x(12, 30) = NaN; y = [x; -x];"
-compute="m3 = VORAL_classifier (x, 3, 1); m8 = VORAL_classifier (y, 8, 0.5); b = liftfloor (y);"
-run "addpath('$mexdir'); $inputs $compute save ('-binary', '$work/cmake.bin', 'm3', 'm8', 'b');"
-run "
-  addpath('$work/mex'); $inputs
-  assert (strcmp (which ('liftfloor'), '$work/mex/liftfloor.mex'));
-  ref = load ('$work/cmake.bin');
-  $compute
-  assert (isequal (m3, ref.m3) && isequal (m8, ref.m8), 'classifier results differ');
-  assert (isequal (typecast (b(:), 'uint64'), typecast (ref.b(:), 'uint64')), 'liftfloor results differ');
-  assert (islogical (m3) && any (m3(:)) && ! all (m3(:)));
-  try
-    VORAL_classifier (x, 1, 0);
-    error ('no error');
-  catch e
-    assert (e.identifier, 'ToolboxKestro:ZELM:VORAL_classifier');
-  end
-  disp ('MEX files linked as by MATLAB load and agree with the CMake build');
-"
+bash "$root/tests/compare_with_cmake_build.sh" "$mexdir" "$work/mex" "$octave"
+echo "MEX files linked as by MATLAB load and agree with the CMake build"
