@@ -86,7 +86,7 @@ void platformLogBench(benchmark::State& state) {
 
 int registerAll() {
   benchmark::RegisterBenchmark("kernel/log/platform_logf", platformLogBench);
-  for (const BlockKernels& k : supportedBlockKernels()) {
+  for (const BlockKernels& k : runnableBlockKernels()) {
     benchmark::RegisterBenchmark((std::string("kernel/sums/") + k.name).c_str(), sumsBench, k)
         ->Arg(3)
         ->Arg(7)

@@ -1,13 +1,32 @@
-// The conversions of the bridge: 8-by-8 tiles are loaded as columns (or
-// rows), transposed in registers and stored as rows (or columns), with AVX2
-// for the floats and SSE2 or NEON for the mask, chosen at run time;
-// elsewhere the banded copies of layout_copy.h do the work. Every element is
-// converted exactly as a plain loop would convert it.
+// The conversions of the bridge between the host's column-major arrays and
+// row-major images, as one table per variant: the plain banded copies of
+// layout_copy.h, and transposing kernels compiled for each target of
+// engine/simd_targets.h (see layout_kernels_impl.h). The widest variant the
+// processor runs is chosen once; every variant converts each element exactly
+// as a plain loop would.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <opencv2/core.hpp>
+
+#include "engine/simd_dispatch.h"
+
+struct LayoutKernels {
+  const char* name;
+  // image[r * step + c] = float(data[c * rows + r]).
+  void (*doublesToImage)(const double* data, int rows, int cols, float* image, size_t step);
+  // data[c * rows + r] = double(image[r * step + c]).
+  void (*imageToDoubles)(const float* image, size_t step, int rows, int cols, double* data);
+  // data[c * rows + r] = mask[r * step + c].
+  void (*maskToBytes)(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data);
+};
+VORAL_SIMD_DECLARE_FAMILY(LayoutKernels)
+
+// Every variant this processor runs, widest first, the plain one last.
+std::vector<LayoutKernels> runnableLayoutKernels();
 
 // image(r, c) = float(data[c * image.rows + r]).
 void doublesToImage(const double* data, cv::Mat_<float>& image);

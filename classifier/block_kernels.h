@@ -1,15 +1,18 @@
-// Vectorised kernels of the classification: the logarithm of a row, the two
-// block sums of a run of adjacent block positions, and their decisions. One
-// kernel source is compiled for several instruction sets; the widest one the
-// processor has is chosen at run time. Every variant gives exactly the
-// results of the plain path.
+// The kernels of the classification, as one table per variant: the
+// logarithm of a row, the two block sums of a run of adjacent block
+// positions, and their decisions. The plain variant computes one value at a
+// time and is both the portable fallback and the reference; the vector
+// variants, one kernel source compiled for each target of
+// engine/simd_targets.h, give exactly its results. The widest variant the
+// processor runs is chosen once.
 #pragma once
-
-#include "engine/float_semantics.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "engine/float_semantics.h"
+#include "engine/simd_dispatch.h"
 
 // out[k] = the logarithm of in[k], for k < count (in and out do not overlap).
 using LogRowFn = void (*)(const float* in, float* out, int count);
@@ -17,7 +20,8 @@ using LogRowFn = void (*)(const float* in, float* out, int count);
 // sumSq[k] and sumLog[k], for the `count` positions k = 0, 1, ..., are the
 // single-precision sums of the N-by-N blocks whose top-left elements are
 // sq[k] and lg[k]: rows `stride` floats apart, added row by row, left to
-// right, each from 0, exactly as a scalar loop would.
+// right, each from 0, exactly as a scalar loop would. Reads count + N - 1
+// values of each of the N rows.
 using BlockSumsFn = void (*)(const float* sq, const float* lg, size_t stride, int N, int count,
                              float* sumSq, float* sumLog);
 
@@ -32,13 +36,13 @@ struct BlockKernels {
   BlockSumsFn sums;
   DecideFn decide;
 };
+VORAL_SIMD_DECLARE_FAMILY(BlockKernels)
+
+// One value at a time, in the plain order.
+const BlockKernels& plainBlockKernels();
 
 // The widest variant this processor runs.
 const BlockKernels& bestBlockKernels();
 
-// Every variant this processor runs, widest first (for tests and benchmarks).
-std::vector<BlockKernels> supportedBlockKernels();
-
-// The fast logarithm the decisions use to settle positions away from the
-// limit; exposed for its accuracy test. Valid for normal positive finite x.
-float approxLog(float x);
+// Every variant this processor runs, widest first, the plain one last.
+std::vector<BlockKernels> runnableBlockKernels();

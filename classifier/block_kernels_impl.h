@@ -1,9 +1,17 @@
 // The classification's kernels, written once over xsimd batches of the
-// instruction set A and instantiated by one block_kernels_<isa>.cpp file per
-// instruction set, compiled for it. Everything here has internal linkage, so
-// that no function compiled for a wider instruction set can stand in for the
-// same function of a narrower one at link time.
+// architecture A, and the variants of the families BlockKernels and
+// ApproxLogKernels for one target: included by that target's
+// block_kernels_<target>.cpp (see engine/simd_target.h), compiled for it.
 #pragma once
+
+// GCC 12's own AVX-512 headers start some intrinsics from a register that
+// is deliberately undefined, which its -Wuninitialized reports once inlined.
+#if defined(__AVX512F__) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "engine/simd_target.h"
 
 #include <cfloat>
 #include <cmath>
@@ -14,10 +22,12 @@
 #include <xsimd/xsimd.hpp>
 
 #include "classifier/block_kernels.h"
+#include "classifier/block_kernels_testing.h"
 #include "classifier/decision_rule.h"
+#include "engine/ln2.h"
 #include "engine/log_float_simd.h"
 
-namespace {
+namespace VORAL_SIMD_NAMESPACE {
 
 template <class A>
 using FloatBatch = xsimd::batch<float, A>;
@@ -149,7 +159,7 @@ FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
       (((B(0.179630306f) * z - B(0.272192107f)) * z + B(0.335869449f)) * z - B(0.499336501f)) * z;
   const B lnm = z + z * p;
   const B ef = xsimd::to_float(eAdjusted);
-  return (lnm + ef * B(kLn2Lo)) + ef * B(kLn2Hi);
+  return (lnm + ef * B(ln2::kFloatLo)) + ef * B(ln2::kFloatHi);
 }
 
 // The plain computation for the lanes of the batch at j whose bits are set
@@ -225,8 +235,25 @@ void decideKernel(const float* sumSq, const float* sumLog, int count, float N2, 
 }
 
 template <class A>
-BlockKernels kernelsFor(const char* name) {
-  return BlockKernels{name, logRowKernel<A>, blockSumsKernel<A>, decideKernel<A>};
+void approxLogRowKernel(const float* in, float* out, int count) {
+  using B = FloatBatch<A>;
+  for (int k = 0; k < count; ++k) out[k] = approxLogKernel<A>(B(in[k])).get(0);
 }
 
-}  // namespace
+template <>
+const BlockKernels* variant<BlockKernels>() {
+  return tableIf<SimdArch, BlockKernels>([](auto arch) {
+    using A = decltype(arch);
+    return BlockKernels{A::name(), logRowKernel<A>, blockSumsKernel<A>, decideKernel<A>};
+  });
+}
+
+template <>
+const ApproxLogKernels* variant<ApproxLogKernels>() {
+  return tableIf<SimdArch, ApproxLogKernels>([](auto arch) {
+    using A = decltype(arch);
+    return ApproxLogKernels{A::name(), approxLogRowKernel<A>};
+  });
+}
+
+}  // namespace VORAL_SIMD_NAMESPACE

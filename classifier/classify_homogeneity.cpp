@@ -1,10 +1,10 @@
 #include "classifier/classify_homogeneity.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "classifier/block_kernels.h"
+#include "classifier/classify_homogeneity_testing.h"
 #include "engine/element_ops.h"
 #include "engine/log_float.h"
 #include "engine/sliding_block_window.h"
@@ -14,8 +14,8 @@ namespace {
 // Block positions handled per kernel call: their sums stay in L1.
 constexpr int kRun = 512;
 
-// The logarithm of every element, by the chosen variant's row kernel; the
-// same values as LogOp.
+// The logarithm of every element by a variant's row kernel: the values of
+// LogOp, which every variant reproduces.
 struct KernelLogOp {
   LogRowFn logRow;
   void operator()(const cv::Mat_<float>& src, cv::Mat_<float>& dst) const {
@@ -29,20 +29,14 @@ float blockArea(int N) {
   return static_cast<float>(static_cast<int64_t>(N) * static_cast<int64_t>(N));
 }
 
-// The block sums of a run of adjacent positions are formed side by side in
-// vector lanes, each lane adding exactly the values of its own block in the
-// plain order, read through the first position's views (the blocks of one
-// output row share their ring rows). The result is the plain path's, byte
-// for byte.
-void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
-                         float threshold, uchar homogeneousValue, uchar heterogeneousValue) {
-  classifyHomogeneity(image, mask, N, threshold, homogeneousValue, heterogeneousValue,
-                      bestBlockKernels());
-}
-
-void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
-                         float threshold, uchar homogeneousValue, uchar heterogeneousValue,
-                         const BlockKernels& kernels) {
+// The one driver of every variant. Two windows stream the logarithms and the
+// squares of the image; for each output row, the ring rows of both are
+// handed to the kernels a run of adjacent positions at a time: the sums of
+// each position are formed from scratch from its own N * N values, in the
+// plain order, and decided against limit = threshold + log(N * N).
+void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
+                             float threshold, uchar homogeneousValue, uchar heterogeneousValue,
+                             const BlockKernels& kernels) {
   const KernelLogOp logOp{kernels.logRow};
   const SquareOp squareOp;
   SlidingBlockWindow<KernelLogOp> logWindow(image, logOp, N);
@@ -59,14 +53,26 @@ void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, in
   for (int i = 0; i < logWindow.outRows; ++i) {
     logWindow.advance(i);
     squareWindow.advance(i);
+    const RingRows S = squareWindow.ringRows(i);
+    const RingRows L = logWindow.ringRows(i);
     uchar* maskRow = mask[i + halfN] + halfN;
     for (int j = 0; j < logWindow.outCols; j += kRun) {
       const int count = std::min(kRun, logWindow.outCols - j);
-      const cv::Mat_<float>& S = squareWindow.block(i, j);
-      const cv::Mat_<float>& L = logWindow.block(i, j);
-      kernels.sums(S[0], L[0], S.step1(), N, count, sumSq, sumLog);
+      kernels.sums(S.first + j, L.first + j, S.step, N, count, sumSq, sumLog);
       kernels.decide(sumSq, sumLog, count, N2, limit, homogeneousValue, heterogeneousValue,
                      maskRow + j);
     }
   }
+}
+
+void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
+                         float threshold, uchar homogeneousValue, uchar heterogeneousValue) {
+  classifyHomogeneityWith(image, mask, N, threshold, homogeneousValue, heterogeneousValue,
+                          bestBlockKernels());
+}
+
+void classifyHomogeneityPlain(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
+                              float threshold, uchar homogeneousValue, uchar heterogeneousValue) {
+  classifyHomogeneityWith(image, mask, N, threshold, homogeneousValue, heterogeneousValue,
+                          plainBlockKernels());
 }

@@ -5,23 +5,17 @@
 
 #include <opencv2/core.hpp>
 
-#include "classifier/block_kernels.h"
-
 // Fills mask (allocated by the caller with the image's size) with
 // homogeneousValue or heterogeneousValue for every block position, written
 // N / 2 rows below and right of the block's top-left corner; the border that
-// no position reaches holds heterogeneousValue.
+// no position reaches holds heterogeneousValue. Computed by the widest
+// kernel variant the processor runs.
 // Preconditions: N >= 2, image.rows >= N, image.cols >= N.
 void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
                          float threshold, uchar homogeneousValue, uchar heterogeneousValue);
 
-// The same, with a chosen variant of the vectorised kernels.
-void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
-                         float threshold, uchar homogeneousValue, uchar heterogeneousValue,
-                         const BlockKernels& kernels);
-
-// The same classification computed one block and one element at a time,
-// exactly as the vectorised path must reproduce it.
+// The same by the plain kernels, one value at a time: the reference that
+// every vector variant reproduces byte for byte, and the benchmarks' baseline.
 void classifyHomogeneityPlain(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
                               float threshold, uchar homogeneousValue, uchar heterogeneousValue);
 

@@ -40,10 +40,6 @@ inline void scalarBlockSums(const float* sq, const float* lg, size_t stride, int
   }
 }
 
-// ln 2 split so that e * kLn2Hi is exact for every exponent e of a float.
-constexpr float kLn2Hi = 0.693359375f;
-constexpr float kLn2Lo = -2.12194440e-4f;
-
 // Why a decision from the fast logarithm equals the plain one.
 //
 // The plain path decides D >= limit with D = fl(L - q), L = log(s) rounded to
@@ -54,8 +50,8 @@ constexpr float kLn2Lo = -2.12194440e-4f;
 //      reduced argument, which the accuracy test bounds by half of
 //      kLogError over every float in [sqrt(1/2), sqrt(2)), plus the rounding
 //      of the two additions of e ln 2 (and the split of ln 2, below 2^-29 e).
-//   2. |L - ln s| <= 8 u |ln s|: the logarithm is taken within 4 ulp (it is
-//      correctly rounded, within half an ulp).
+//   2. |L - ln s| <= 8 u |ln s|, a generous bound: the logarithm is
+//      correctly rounded, so L lies within u |ln s| of ln s.
 //   3. |q' - q| <= 3 u |q|: one more rounding of 1 / N2 and of the product.
 //   4. fl() is monotone and limit is a float, so L - q >= limit gives
 //      D >= limit, and L - q < limit - ulp(limit) gives D < limit; ulp(limit)

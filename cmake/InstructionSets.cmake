@@ -1,7 +1,10 @@
-# xsimd (header-only) and the compile flags of the per-instruction-set
-# kernel files: a source named *_avx2.cpp is compiled for AVX2 and one named
-# *_avx512.cpp for AVX-512, on x86-64 only; the files guard their own bodies,
-# so on other targets they compile to nothing.
+# xsimd (header-only) and the instruction-set targets of the vector kernels,
+# read from their one list, engine/simd_targets.h. A kernel family has one
+# file a target, named <family>_<target>.cpp; voral_simd_family() lists them
+# and voral_instruction_set_flags() gives each the flags of its target where
+# the target exists (its architecture, and not excluded for MinGW-w64). The
+# files guard their own bodies, so where a target does not exist they
+# compile to an empty variant.
 
 find_path(VORAL_XSIMD_INCLUDE_DIR xsimd/xsimd.hpp DOC "Folder holding xsimd/xsimd.hpp")
 if(NOT VORAL_XSIMD_INCLUDE_DIR)
@@ -11,29 +14,70 @@ add_library(voral_xsimd INTERFACE)
 target_include_directories(voral_xsimd SYSTEM INTERFACE ${VORAL_XSIMD_INCLUDE_DIR})
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(VORAL_ARCH x86_64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(VORAL_ARCH aarch64)
+else()
+  set(VORAL_ARCH other)
+endif()
+if(VORAL_ARCH STREQUAL "x86_64")
   set(VORAL_X86_64 ON)
 else()
   set(VORAL_X86_64 OFF)
 endif()
 
-if(MSVC)
-  set(VORAL_AVX2_FLAGS /arch:AVX2)
-  set(VORAL_AVX512_FLAGS /arch:AVX512)
-else()
-  set(VORAL_AVX2_FLAGS -mavx2)
-  set(VORAL_AVX512_FLAGS -mavx512f -mavx512cd -mavx512dq -mavx512bw -mavx512vl)
+# The list: one entry a line, X(ctx, name, arch, "gcc flags", "msvc flags", "features", mingw).
+set(_voral_targets_header ${CMAKE_CURRENT_LIST_DIR}/../engine/simd_targets.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_voral_targets_header})
+set(_voral_entry
+    "X\\(ctx, *([a-z0-9_]+), *([a-z0-9_]+), *\"([^\"]*)\", *\"([^\"]*)\", *\"([^\"]*)\", *(yes|no)\\)")
+file(READ ${_voral_targets_header} _voral_text)
+string(REGEX MATCHALL "${_voral_entry}" _voral_lines "${_voral_text}")
+set(VORAL_SIMD_TARGETS)
+# The targets this build compiles with flags of their own (not the baseline).
+set(VORAL_SIMD_FLAGGED_TARGETS)
+foreach(line IN LISTS _voral_lines)
+  string(REGEX MATCH "${_voral_entry}" _ "${line}")
+  set(name ${CMAKE_MATCH_1})
+  list(APPEND VORAL_SIMD_TARGETS ${name})
+  set(VORAL_SIMD_${name}_ARCH ${CMAKE_MATCH_2})
+  if(MSVC)
+    set(flags "${CMAKE_MATCH_4}")
+  else()
+    set(flags "${CMAKE_MATCH_3}")
+  endif()
+  separate_arguments(flags NATIVE_COMMAND "${flags}")
+  set(VORAL_SIMD_${name}_FLAGS ${flags})
+  set(VORAL_SIMD_${name}_FEATURES "${CMAKE_MATCH_5}")
+  if(CMAKE_MATCH_2 STREQUAL VORAL_ARCH AND NOT (MINGW AND CMAKE_MATCH_6 STREQUAL "no"))
+    set(VORAL_SIMD_${name}_BUILT ON)
+    if(flags)
+      list(APPEND VORAL_SIMD_FLAGGED_TARGETS ${name})
+    endif()
+  else()
+    set(VORAL_SIMD_${name}_BUILT OFF)
+  endif()
+endforeach()
+if(NOT VORAL_SIMD_TARGETS)
+  message(FATAL_ERROR "no instruction-set target read from ${_voral_targets_header}")
 endif()
 
-# Gives every *_avx2.cpp and *_avx512.cpp among the sources its flags.
+# voral_simd_family(VAR PREFIX): VAR = PREFIX_<target>.cpp for every target.
+function(voral_simd_family var prefix)
+  set(files)
+  foreach(name IN LISTS VORAL_SIMD_TARGETS)
+    list(APPEND files ${prefix}_${name}.cpp)
+  endforeach()
+  set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
+# Gives every <family>_<target>.cpp among the sources its target's flags.
 function(voral_instruction_set_flags)
   foreach(source IN LISTS ARGN)
-    if(NOT VORAL_X86_64)
-      continue()
-    endif()
-    if(source MATCHES "_avx2\\.cpp$")
-      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS ${VORAL_AVX2_FLAGS})
-    elseif(source MATCHES "_avx512\\.cpp$")
-      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS ${VORAL_AVX512_FLAGS})
-    endif()
+    foreach(name IN LISTS VORAL_SIMD_FLAGGED_TARGETS)
+      if(source MATCHES "_${name}\\.cpp$")
+        set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS ${VORAL_SIMD_${name}_FLAGS})
+      endif()
+    endforeach()
   endforeach()
 endfunction()

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/ln2.h"
 #include "engine/log_float_core.h"
 
 namespace {
@@ -86,12 +87,6 @@ DoubleDouble add(const DoubleDouble& x, const DoubleDouble& y) {
   return fastTwoSum(r.hi, r.lo + t.lo);
 }
 
-// ln 2 = kLn2Hi + kLn2Mid + kLn2Lo within 2^-155; kLn2Hi has 44 significant
-// bits, so k * kLn2Hi is exact for |k| < 2^9.
-constexpr double kLn2Hi = 0x1.62e42fefa3a00p-1;
-constexpr double kLn2Mid = -0x1.0ca86c3898d00p-49;
-constexpr double kLn2Lo = 0x1.f97b57a079a19p-103;
-
 // 1/(2j+1) as double-doubles, j = 0..18 (scripts/log_float_constants.py).
 constexpr int kSeriesTerms = 19;
 constexpr DoubleDouble kOddReciprocals[kSeriesTerms] = {
@@ -140,9 +135,11 @@ DoubleDouble exactLog(double m, int k) {
   logM.hi *= 2.0;
   logM.lo *= 2.0;
   const double kd = k;
-  const DoubleDouble kMid = twoProduct(kd, kLn2Mid);
-  const DoubleDouble kLn2 = add({kd * kLn2Hi, 0.0}, {kMid.hi, kMid.lo + kd * kLn2Lo});
-  return add(kLn2, logM);
+  // k ln 2 with the three-part ln 2 (exact products but for the last part).
+  const DoubleDouble kMid = twoProduct(kd, ln2::kTripleMid);
+  const DoubleDouble kTimesLn2 =
+      add({kd * ln2::kTripleHi, 0.0}, {kMid.hi, kMid.lo + kd * ln2::kTripleLo});
+  return add(kTimesLn2, logM);
 }
 
 // hi + lo rounded to the nearest float. hi is the double nearest to hi + lo,

@@ -43,6 +43,7 @@
 #include <cstdint>
 
 #include "engine/float_semantics.h"
+#include "engine/ln2.h"
 
 namespace log_float_core {
 
@@ -59,7 +60,7 @@ constexpr double kP1 = 0x1.999998cafbed4p-2;
 constexpr double kP2 = 0x1.249323e4dc3c6p-2;
 constexpr double kP3 = 0x1.c67ad9ff61580p-3;
 constexpr double kP4 = 0x1.8c8c120e42174p-3;
-constexpr double kLn2 = 0x1.62e42fefa39efp-1;  // ln 2 rounded to double
+constexpr double kLn2 = ln2::kDouble;
 
 // The 29 bits of a double below float precision: y is near a float midpoint
 // when they lie within [2^28 - 2^12, 2^28 + 2^12), that is when

@@ -4,12 +4,21 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
 #include <opencv2/core.hpp>
 
 #include "engine/block_grid.h"
+
+// The N ring rows that hold the blocks of one output row: `first` is the
+// row's first element of the top one, `step` floats lie between rows, and
+// each row holds the source's columns.
+struct RingRows {
+  const float* first;
+  size_t step;
+};
 
 template <class Op>
 class SlidingBlockWindow {
@@ -66,10 +75,17 @@ class SlidingBlockWindow {
   }
 
   // The view of the transformed block whose top-left element is source
-  // element (outRow, outCol). Valid for the row of the last advance, until
-  // the next one.
+  // element (outRow, outCol), for a caller that takes one block at a time.
+  // Valid for the row of the last advance, until the next one.
   const cv::Mat_<float>& block(int outRow, int outCol) const {
     return grid.at((ringStart - firstRow + outRow) % ringSize, outCol);
+  }
+
+  // The ring rows of every block of output row outRow at once, for a caller
+  // that reads runs of adjacent blocks: block(outRow, c) starts at
+  // first + c. Valid like block().
+  RingRows ringRows(int outRow) const {
+    return RingRows{ring[(ringStart - firstRow + outRow) % ringSize], ring.step1()};
   }
 
  private:

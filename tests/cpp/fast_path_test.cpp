@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "classifier/classify_homogeneity.h"
+#include "classifier/classify_homogeneity_testing.h"
+#include "classifier/block_kernels_testing.h"
 #include "classify_reference.h"
 
 namespace {
@@ -27,7 +29,7 @@ cv::Mat_<uchar> plain(const cv::Mat_<float>& image, int N, float threshold) {
 cv::Mat_<uchar> fast(const cv::Mat_<float>& image, int N, float threshold,
                      const BlockKernels& kernels) {
   cv::Mat_<uchar> mask(image.rows, image.cols, uchar(99));
-  classifyHomogeneity(image, mask, N, threshold, 0, 1, kernels);
+  classifyHomogeneityWith(image, mask, N, threshold, 0, 1, kernels);
   return mask;
 }
 
@@ -36,7 +38,7 @@ int differences(const cv::Mat_<uchar>& a, const cv::Mat_<uchar>& b) {
 }
 
 TEST(FastPath, EveryVariantIsRun) {
-  const std::vector<BlockKernels> kernels = supportedBlockKernels();
+  const std::vector<BlockKernels> kernels = runnableBlockKernels();
   ASSERT_FALSE(kernels.empty());
   EXPECT_STREQ(kernels.front().name, bestBlockKernels().name);
   for (const BlockKernels& k : kernels) std::printf("kernel variant: %s\n", k.name);
@@ -44,7 +46,7 @@ TEST(FastPath, EveryVariantIsRun) {
 
 TEST(FastPath, MatchesThePlainPathOnRandomImages) {
   std::mt19937 rng(4);
-  for (const BlockKernels& kernels : supportedBlockKernels()) {
+  for (const BlockKernels& kernels : runnableBlockKernels()) {
     for (int N : {2, 3, 4, 5, 7, 8, 11, 16}) {
       // Widths around the vector and run lengths, so that every tail is taken.
       for (int cols : {N, N + 7, N + 15, N + 33, N + 64, 600}) {
@@ -67,7 +69,7 @@ TEST(FastPath, MatchesThePlainPathOnRandomImages) {
 TEST(FastPath, AgreesWhereStatisticsTouchTheLimit) {
   std::mt19937 rng(5);
   int nearLimit = 0;
-  for (const BlockKernels& kernels : supportedBlockKernels()) {
+  for (const BlockKernels& kernels : runnableBlockKernels()) {
     for (int N : {2, 3, 5, 7, 11}) {
       std::vector<cv::Mat_<float>> images;
       images.push_back(reference::speckle(N + 20, 90, rng, 0.0));
@@ -109,7 +111,7 @@ TEST(FastPath, DecisionsOverMillionsOfPositions) {
   std::vector<uchar> got(count), want(count);
   const float specials[] = {0.0f, -0.0f, FLT_MIN, FLT_MIN / 4, FLT_MAX, kInf, kNaN, -1.0f, 1.0f};
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (const BlockKernels& kernels : supportedBlockKernels()) {
+  for (const BlockKernels& kernels : runnableBlockKernels()) {
     for (int round = 0; round < 64; ++round) {
       const int N = 2 + static_cast<int>(rng() % 15);
       const float N2 = blockArea(N);
@@ -151,32 +153,47 @@ TEST(FastPath, DecisionsOverMillionsOfPositions) {
 }
 
 // The fast logarithm's error, which the decisions' margin assumes (see the
-// derivation in block_kernels.cpp): at most 2e-5 on every float of the
-// reduced interval [sqrt(1/2), sqrt(2)), and that plus the rounding of
-// e ln 2 (4 u |ln x|) on random floats of the whole normal range.
-TEST(FastPath, ApproxLogErrorStaysWithinItsBound) {
+// derivation in decision_rule.h), for every vector variant: at most 2e-5 on
+// every float of the reduced interval [sqrt(1/2), sqrt(2)), and that plus
+// the rounding of e ln 2 (4 u |ln x|) on random floats of the whole normal
+// range.
+TEST(FastPath, ApproxLogErrorStaysWithinItsBoundInEveryVariant) {
   const double u = std::ldexp(1.0, -24);
-  double worstReduced = 0.0;
-  float worstAt = 0.0f;
-  for (float m = std::sqrt(0.5f); m < std::sqrt(2.0f); m = std::nextafter(m, kInf)) {
-    const double err = std::fabs(approxLog(m) - std::log(static_cast<double>(m)));
-    if (err > worstReduced) {
-      worstReduced = err;
-      worstAt = m;
-    }
-  }
-  std::printf("approxLog: worst error %.3g on the reduced interval (at %.9g)\n", worstReduced,
-              worstAt);
-  EXPECT_LE(worstReduced, 2e-5) << "at " << worstAt;
-
+  std::vector<float> reduced;
+  for (float m = std::sqrt(0.5f); m < std::sqrt(2.0f); m = std::nextafter(m, kInf))
+    reduced.push_back(m);
   std::mt19937 rng(7);
-  for (int k = 0; k < 4000000; ++k) {
+  std::vector<float> wide(4000000);
+  for (float& x : wide) {
     const uint32_t bits = (rng() % (254u << 23)) + (1u << 23);
-    float x;
     std::memcpy(&x, &bits, sizeof x);
-    const double exact = std::log(static_cast<double>(x));
-    const double excess = std::fabs(approxLog(x) - exact) - (2e-5 + 4 * u * std::fabs(exact));
-    ASSERT_LE(excess, 0.0) << "at " << x;
+  }
+  std::vector<ApproxLogKernels> variants = runnableApproxLogKernels();
+  variants.pop_back();  // the plain entry: the correctly rounded logarithm
+  ASSERT_FALSE(variants.empty());
+  for (const ApproxLogKernels& k : variants) {
+    std::vector<float> y(reduced.size());
+    k.approxLog(reduced.data(), y.data(), static_cast<int>(reduced.size()));
+    double worstReduced = 0.0;
+    float worstAt = 0.0f;
+    for (size_t i = 0; i < reduced.size(); ++i) {
+      const double err = std::fabs(y[i] - std::log(static_cast<double>(reduced[i])));
+      if (err > worstReduced) {
+        worstReduced = err;
+        worstAt = reduced[i];
+      }
+    }
+    std::printf("approxLog %s: worst error %.3g on the reduced interval (at %.9g)\n", k.name,
+                worstReduced, worstAt);
+    EXPECT_LE(worstReduced, 2e-5) << k.name << " at " << worstAt;
+
+    y.resize(wide.size());
+    k.approxLog(wide.data(), y.data(), static_cast<int>(wide.size()));
+    for (size_t i = 0; i < wide.size(); ++i) {
+      const double exact = std::log(static_cast<double>(wide[i]));
+      const double excess = std::fabs(y[i] - exact) - (2e-5 + 4 * u * std::fabs(exact));
+      ASSERT_LE(excess, 0.0) << k.name << " at " << wide[i];
+    }
   }
 }
 

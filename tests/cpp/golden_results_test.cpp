@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "classifier/classify_homogeneity.h"
+#include "classifier/classify_homogeneity_testing.h"
 #include "engine/log_float.h"
 #include "floorclamp/floor_rule.h"
 #include "floorclamp/min_positive_exponent.h"
@@ -118,10 +119,10 @@ TEST(GoldenResults, MasksOfThePlainPath) {
 }
 
 TEST(GoldenResults, MasksOfEveryKernelVariant) {
-  for (const BlockKernels& kernels : supportedBlockKernels()) {
+  for (const BlockKernels& kernels : runnableBlockKernels()) {
     const MaskDigest d =
         maskHash([&](const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N, float t) {
-          classifyHomogeneity(image, mask, N, t, 0, 1, kernels);
+          classifyHomogeneityWith(image, mask, N, t, 0, 1, kernels);
         });
     EXPECT_EQ(d.hash, kMaskHash) << kernels.name << std::hex << " 0x" << d.hash;
   }

@@ -1,6 +1,7 @@
 #include "bridge/layout_copy.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -39,9 +40,10 @@ TEST(LayoutCopy, ColumnMajorRoundTripForEveryShape) {
 
 namespace {
 
-// The transposing conversions against the banded copies, bit for bit, over
-// shapes around the tile sizes and values that exercise the rounding rules.
-TEST(LayoutKernels, TransposedConversionsEqualTheBandedCopies) {
+// Every variant's conversions against the banded copies, bit for bit, over
+// shapes around the tile sizes and values that exercise the rounding rules;
+// and the chosen variant through the image functions.
+TEST(LayoutKernels, EveryVariantEqualsTheBandedCopies) {
   const double specials[] = {0.1,
                              1.0 + std::ldexp(1.0, -24),
                              1e39,
@@ -64,12 +66,26 @@ TEST(LayoutKernels, TransposedConversionsEqualTheBandedCopies) {
       for (int r = 0; r < rows; ++r)
         ASSERT_EQ(std::memcmp(expected[r], gotView[r], cols * sizeof(float)), 0)
             << rows << "x" << cols << " row " << r;
+      for (const LayoutKernels& k : runnableLayoutKernels()) {
+        got = -3.0f;
+        k.doublesToImage(data.data(), rows, cols, gotView[0], gotView.step1());
+        for (int r = 0; r < rows; ++r)
+          ASSERT_EQ(std::memcmp(expected[r], gotView[r], cols * sizeof(float)), 0)
+              << k.name << " " << rows << "x" << cols << " row " << r;
+        EXPECT_EQ(got(0, 0), -3.0f) << k.name << ": written outside the view";
+      }
 
       std::vector<double> want(data.size()), back(data.size(), 99.0);
       layout::imageToColumnMajor(expected, want.data(), [](float v) { return double(v); });
       imageToDoubles(gotView, back.data());
       ASSERT_EQ(std::memcmp(want.data(), back.data(), want.size() * sizeof(double)), 0)
           << rows << "x" << cols;
+      for (const LayoutKernels& k : runnableLayoutKernels()) {
+        std::fill(back.begin(), back.end(), 99.0);
+        k.imageToDoubles(expected[0], expected.step1(), rows, cols, back.data());
+        ASSERT_EQ(std::memcmp(want.data(), back.data(), want.size() * sizeof(double)), 0)
+            << k.name << " " << rows << "x" << cols;
+      }
 
       cv::Mat_<uchar> mask(rows, cols + 2);
       for (int r = 0; r < rows; ++r)
@@ -79,6 +95,11 @@ TEST(LayoutKernels, TransposedConversionsEqualTheBandedCopies) {
       layout::imageToColumnMajor(maskView, wantBytes.data(), [](uchar v) { return v; });
       maskToBytes(maskView, gotBytes.data());
       ASSERT_EQ(wantBytes, gotBytes) << "mask " << rows << "x" << cols;
+      for (const LayoutKernels& k : runnableLayoutKernels()) {
+        std::fill(gotBytes.begin(), gotBytes.end(), 0xEE);
+        k.maskToBytes(maskView[0], maskView.step1(), rows, cols, gotBytes.data());
+        ASSERT_EQ(wantBytes, gotBytes) << k.name << " mask " << rows << "x" << cols;
+      }
     }
   }
 }

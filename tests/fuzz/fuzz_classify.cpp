@@ -5,6 +5,7 @@
 
 #include "../cpp/classify_reference.h"
 #include "classifier/classify_homogeneity.h"
+#include "classifier/classify_homogeneity_testing.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cv::Mat_<uchar> mask(rows, cols);
   classifyHomogeneityPlain(image, mask, N, threshold, 0, 1);
   FUZZ_CHECK(cv::countNonZero(mask != expected) == 0);
-  for (const BlockKernels& kernels : supportedBlockKernels()) {
+  for (const BlockKernels& kernels : runnableBlockKernels()) {
     mask = uchar(7);
-    classifyHomogeneity(image, mask, N, threshold, 0, 1, kernels);
+    classifyHomogeneityWith(image, mask, N, threshold, 0, 1, kernels);
     FUZZ_CHECK(cv::countNonZero(mask != expected) == 0);
   }
   return 0;

@@ -1,11 +1,28 @@
-// The array loop around the vector logFloat that each instruction set's
-// translation unit instantiates.
+// The array loop around the vector logFloat, and its variant of the family
+// LogFloatVariant for one target: included by that target's
+// log_float_<target>.cpp (see engine/simd_target.h), compiled for it.
 #pragma once
+
+// GCC notes that batches passed between functions change the calling
+// convention, and GCC 12's own AVX-512 headers start some intrinsics from a
+// deliberately undefined register, which its -Wuninitialized reports.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#if defined(__AVX512F__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#endif
+
+#include "engine/simd_target.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "engine/log_float_simd.h"
+#include "tests/log_float/log_float_variants.h"
+
+namespace VORAL_SIMD_NAMESPACE {
 
 template <class Arch>
 void logFloatArray(const float* in, float* out, std::size_t n) {
@@ -20,3 +37,13 @@ void logFloatArray(const float* in, float* out, std::size_t n) {
   logFloat(B::load_aligned(tail)).store_aligned(tail);
   std::copy(tail, tail + (n - i), out + i);
 }
+
+template <>
+const LogFloatVariant* variant<LogFloatVariant>() {
+  return tableIf<SimdArch, LogFloatVariant>([](auto arch) {
+    using A = decltype(arch);
+    return LogFloatVariant{A::name(), logFloatArray<A>};
+  });
+}
+
+}  // namespace VORAL_SIMD_NAMESPACE

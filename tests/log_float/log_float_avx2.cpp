@@ -1,7 +1,3 @@
-// The vector logFloat for xsimd::avx2 (this file is compiled for that instruction set).
+// The vector logFloat over arrays for AVX2.
+#define VORAL_SIMD_TARGET avx2
 #include "tests/log_float/log_float_array.h"
-#include "tests/log_float/log_float_variants.h"
-
-void logFloatArrayAvx2(const float* in, float* out, std::size_t n) {
-  logFloatArray<xsimd::avx2>(in, out, n);
-}

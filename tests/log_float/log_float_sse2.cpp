@@ -1,7 +1,3 @@
-// The vector logFloat for xsimd::sse2 (this file is compiled for that instruction set).
+// The vector logFloat over arrays for SSE2, the x86-64 baseline.
+#define VORAL_SIMD_TARGET sse2
 #include "tests/log_float/log_float_array.h"
-#include "tests/log_float/log_float_variants.h"
-
-void logFloatArraySse2(const float* in, float* out, std::size_t n) {
-  logFloatArray<xsimd::sse2>(in, out, n);
-}

@@ -1,0 +1,223 @@
+// The conversions of the bridge for one target (see engine/simd_target.h):
+// 8-by-8 tiles loaded as columns (or rows), transposed in registers and
+// stored as rows (or columns): the floats with AVX2 where the target has it,
+// the mask with SSE2 or NEON; the banded copies of layout_copy.h for what a
+// target has no transpose for. Every element is converted exactly as a plain
+// loop converts it.
+#pragma once
+
+#include "engine/simd_target.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if XSIMD_WITH_SSE2 || XSIMD_WITH_AVX2
+#include <immintrin.h>
+#endif
+#if XSIMD_WITH_NEON64
+#include <arm_neon.h>
+#endif
+
+#include "bridge/layout_copy.h"
+#include "bridge/layout_kernels.h"
+#include "bridge/mask_edges.h"
+
+namespace VORAL_SIMD_NAMESPACE {
+
+// The banded copies, for the conversions a target has no transpose for.
+inline void doublesToImageBanded(const double* data, int rows, int cols, float* image,
+                                 size_t step) {
+  cv::Mat_<float> view(rows, cols, image, step * sizeof(float));
+  layout::columnMajorToImage(data, view, [](double v) { return static_cast<float>(v); });
+}
+
+inline void imageToDoublesBanded(const float* image, size_t step, int rows, int cols,
+                                 double* data) {
+  const cv::Mat_<float> view(rows, cols, const_cast<float*>(image), step * sizeof(float));
+  layout::imageToColumnMajor(view, data, [](float v) { return static_cast<double>(v); });
+}
+
+inline void maskToBytesBanded(const uint8_t* mask, size_t step, int rows, int cols,
+                              uint8_t* data) {
+  const cv::Mat_<uchar> view(rows, cols, const_cast<uint8_t*>(mask), step);
+  layout::imageToColumnMajor(view, data, [](uchar v) { return v; });
+}
+
+#if XSIMD_WITH_AVX2
+
+// Transposes the 8-by-8 tile held as v[0..7] (v[k][i] = element (i, k)).
+inline void transpose8(__m256 v[8]) {
+  __m256 t[8], u[8];
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = _mm256_unpacklo_ps(v[k], v[k + 1]);
+    t[k + 1] = _mm256_unpackhi_ps(v[k], v[k + 1]);
+  }
+  for (int k = 0; k < 8; k += 4) {
+    u[k] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
+    u[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
+    u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
+    u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
+  }
+  for (int k = 0; k < 4; ++k) {
+    v[k] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x20);
+    v[k + 4] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x31);
+  }
+}
+
+// Tiles of 8 rows by 16 columns: each column gives one full cache line of
+// doubles and each row receives one full line of floats, so no line is
+// fetched twice despite the power-of-two strides of large matrices.
+constexpr int kTileCols = 16;
+
+void doublesToImageAvx2(const double* data, int rows, int cols, float* image, size_t step) {
+  const size_t M = static_cast<size_t>(rows);
+  const int fullRows = rows - rows % 8, fullCols = cols - cols % kTileCols;
+  for (int c0 = 0; c0 < fullCols; c0 += kTileCols) {
+    const double* band = data + static_cast<size_t>(c0) * M;
+    for (int r0 = 0; r0 < fullRows; r0 += 8) {
+      for (int h = 0; h < kTileCols; h += 8) {
+        __m256 v[8];
+        for (int k = 0; k < 8; ++k) {
+          const double* in = band + (h + k) * M + r0;
+          const __m128 lo = _mm256_cvtpd_ps(_mm256_loadu_pd(in));
+          const __m128 hi = _mm256_cvtpd_ps(_mm256_loadu_pd(in + 4));
+          v[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+        }
+        transpose8(v);
+        for (int t = 0; t < 8; ++t) _mm256_storeu_ps(image + (r0 + t) * step + c0 + h, v[t]);
+      }
+    }
+    for (int r = fullRows; r < rows; ++r)
+      for (int k = 0; k < kTileCols; ++k)
+        image[r * step + c0 + k] = static_cast<float>(band[k * M + r]);
+  }
+  for (int c = fullCols; c < cols; ++c) {
+    const double* column = data + static_cast<size_t>(c) * M;
+    for (int r = 0; r < rows; ++r) image[r * step + c] = static_cast<float>(column[r]);
+  }
+}
+
+void imageToDoublesAvx2(const float* image, size_t step, int rows, int cols, double* data) {
+  const size_t M = static_cast<size_t>(rows);
+  const int fullRows = rows - rows % 8, fullCols = cols - cols % kTileCols;
+  for (int c0 = 0; c0 < fullCols; c0 += kTileCols) {
+    double* band = data + static_cast<size_t>(c0) * M;
+    for (int r0 = 0; r0 < fullRows; r0 += 8) {
+      for (int h = 0; h < kTileCols; h += 8) {
+        __m256 v[8];
+        for (int t = 0; t < 8; ++t) v[t] = _mm256_loadu_ps(image + (r0 + t) * step + c0 + h);
+        transpose8(v);
+        for (int k = 0; k < 8; ++k) {
+          double* out = band + (h + k) * M + r0;
+          _mm256_storeu_pd(out, _mm256_cvtps_pd(_mm256_castps256_ps128(v[k])));
+          _mm256_storeu_pd(out + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(v[k], 1)));
+        }
+      }
+    }
+    for (int r = fullRows; r < rows; ++r)
+      for (int k = 0; k < kTileCols; ++k)
+        band[k * M + r] = static_cast<double>(image[r * step + c0 + k]);
+  }
+  for (int c = fullCols; c < cols; ++c) {
+    double* column = data + static_cast<size_t>(c) * M;
+    for (int r = 0; r < rows; ++r) column[r] = static_cast<double>(image[r * step + c]);
+  }
+}
+
+#define VORAL_LAYOUT_FLOATS doublesToImageAvx2, imageToDoublesAvx2
+#else
+#define VORAL_LAYOUT_FLOATS doublesToImageBanded, imageToDoublesBanded
+#endif
+
+#if XSIMD_WITH_SSE2
+
+// data[c * rows + r] = mask[r * step + c], by 8-by-8 byte transposes (SSE2).
+void maskToBytesSse2(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
+  const size_t M = static_cast<size_t>(rows);
+  const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
+  for (int c0 = 0; c0 < fullCols; c0 += 8) {
+    uint8_t* band = data + static_cast<size_t>(c0) * M;
+    for (int r0 = 0; r0 < fullRows; r0 += 8) {
+      __m128i row[8];
+      for (int t = 0; t < 8; ++t)
+        row[t] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + (r0 + t) * step + c0));
+      // Interleave bytes, then pairs, then quadruples of rows: column k of
+      // the tile ends as the k-th 8-byte half.
+      const __m128i a0 = _mm_unpacklo_epi8(row[0], row[1]);
+      const __m128i a1 = _mm_unpacklo_epi8(row[2], row[3]);
+      const __m128i a2 = _mm_unpacklo_epi8(row[4], row[5]);
+      const __m128i a3 = _mm_unpacklo_epi8(row[6], row[7]);
+      const __m128i b0 = _mm_unpacklo_epi16(a0, a1);
+      const __m128i b1 = _mm_unpackhi_epi16(a0, a1);
+      const __m128i b2 = _mm_unpacklo_epi16(a2, a3);
+      const __m128i b3 = _mm_unpackhi_epi16(a2, a3);
+      const __m128i columns[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2),
+                                  _mm_unpacklo_epi32(b1, b3), _mm_unpackhi_epi32(b1, b3)};
+      for (int k = 0; k < 4; ++k) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(band + (2 * k) * M + r0), columns[k]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(band + (2 * k + 1) * M + r0),
+                         _mm_srli_si128(columns[k], 8));
+      }
+    }
+  }
+  copyMaskEdges(mask, step, rows, cols, data);
+}
+
+#define VORAL_LAYOUT_MASK maskToBytesSse2
+#elif XSIMD_WITH_NEON64
+
+// data[c * rows + r] = mask[r * step + c], by 8-by-8 byte transposes (NEON).
+void maskToBytesNeon(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
+  const size_t M = static_cast<size_t>(rows);
+  const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
+  for (int c0 = 0; c0 < fullCols; c0 += 8) {
+    uint8_t* band = data + static_cast<size_t>(c0) * M;
+    for (int r0 = 0; r0 < fullRows; r0 += 8) {
+      uint8x8_t row[8];
+      for (int t = 0; t < 8; ++t) row[t] = vld1_u8(mask + (r0 + t) * step + c0);
+      // Transpose pairs of bytes, then of 16-bit pairs, then of 32-bit
+      // quadruples: each step swaps the off-diagonal halves of 2-by-2 blocks.
+      const uint8x8x2_t t01 = vtrn_u8(row[0], row[1]);
+      const uint8x8x2_t t23 = vtrn_u8(row[2], row[3]);
+      const uint8x8x2_t t45 = vtrn_u8(row[4], row[5]);
+      const uint8x8x2_t t67 = vtrn_u8(row[6], row[7]);
+      const uint16x4x2_t even03 =
+          vtrn_u16(vreinterpret_u16_u8(t01.val[0]), vreinterpret_u16_u8(t23.val[0]));
+      const uint16x4x2_t odd03 =
+          vtrn_u16(vreinterpret_u16_u8(t01.val[1]), vreinterpret_u16_u8(t23.val[1]));
+      const uint16x4x2_t even47 =
+          vtrn_u16(vreinterpret_u16_u8(t45.val[0]), vreinterpret_u16_u8(t67.val[0]));
+      const uint16x4x2_t odd47 =
+          vtrn_u16(vreinterpret_u16_u8(t45.val[1]), vreinterpret_u16_u8(t67.val[1]));
+      const uint32x2x2_t c04 =
+          vtrn_u32(vreinterpret_u32_u16(even03.val[0]), vreinterpret_u32_u16(even47.val[0]));
+      const uint32x2x2_t c26 =
+          vtrn_u32(vreinterpret_u32_u16(even03.val[1]), vreinterpret_u32_u16(even47.val[1]));
+      const uint32x2x2_t c15 =
+          vtrn_u32(vreinterpret_u32_u16(odd03.val[0]), vreinterpret_u32_u16(odd47.val[0]));
+      const uint32x2x2_t c37 =
+          vtrn_u32(vreinterpret_u32_u16(odd03.val[1]), vreinterpret_u32_u16(odd47.val[1]));
+      const uint32x2_t column[8] = {c04.val[0], c15.val[0], c26.val[0], c37.val[0],
+                                    c04.val[1], c15.val[1], c26.val[1], c37.val[1]};
+      for (int k = 0; k < 8; ++k) vst1_u8(band + k * M + r0, vreinterpret_u8_u32(column[k]));
+    }
+  }
+  copyMaskEdges(mask, step, rows, cols, data);
+}
+
+#define VORAL_LAYOUT_MASK maskToBytesNeon
+#else
+#define VORAL_LAYOUT_MASK maskToBytesBanded
+#endif
+
+template <>
+const LayoutKernels* variant<LayoutKernels>() {
+  return tableIf<SimdArch, LayoutKernels>([](auto arch) {
+    return LayoutKernels{decltype(arch)::name(), VORAL_LAYOUT_FLOATS, VORAL_LAYOUT_MASK};
+  });
+}
+
+#undef VORAL_LAYOUT_FLOATS
+#undef VORAL_LAYOUT_MASK
+
+}  // namespace VORAL_SIMD_NAMESPACE

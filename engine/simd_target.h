@@ -1,0 +1,39 @@
+// The opening of a kernel family's file for one target: the file defines
+// VORAL_SIMD_TARGET (a name of simd_targets.h) and includes its family's
+// kernel header, which puts everything it compiles into
+// VORAL_SIMD_NAMESPACE, simd_<target>, and instantiates its templates for
+// SimdArch, xsimd's architecture of that name. So no function compiled for
+// a wider target can stand in for one of a narrower target at link time.
+#pragma once
+
+#if !defined(VORAL_SIMD_TARGET)
+#error "define VORAL_SIMD_TARGET before including a family's kernel header"
+#endif
+
+#include <xsimd/xsimd.hpp>
+
+#include "engine/simd_dispatch.h"
+
+#define VORAL_SIMD_CAT_(a, b) a##b
+#define VORAL_SIMD_CAT(a, b) VORAL_SIMD_CAT_(a, b)
+#define VORAL_SIMD_NAMESPACE VORAL_SIMD_CAT(simd_, VORAL_SIMD_TARGET)
+
+namespace VORAL_SIMD_NAMESPACE {
+
+using SimdArch = xsimd::VORAL_SIMD_TARGET;
+
+// The table that make() builds for A, kept for the process, when this file
+// is compiled for A (its flags are on); nullptr otherwise. make is only
+// instantiated where A is there.
+template <class A, class Table, class Make>
+const Table* tableIf(Make make) {
+  if constexpr (A::supported()) {
+    static const Table table = make(A());
+    return &table;
+  } else {
+    (void)make;
+    return nullptr;
+  }
+}
+
+}  // namespace VORAL_SIMD_NAMESPACE
