@@ -13,7 +13,7 @@ endif()
 add_library(voral_xsimd INTERFACE)
 target_include_directories(voral_xsimd SYSTEM INTERFACE ${VORAL_XSIMD_INCLUDE_DIR})
 
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x64)$")
   set(VORAL_ARCH x86_64)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
   set(VORAL_ARCH aarch64)

@@ -35,7 +35,8 @@ function calls = build_voral_mex(outdir, varargin)
 %   A dry run accepts the folders it is given without looking into them.
 %
 %   Every source file is compiled by its own call, with the flags for its
-%   instruction set (files ending in _avx2.cpp and _avx512.cpp, on x86-64),
+%   instruction set (a file named *_<target>.cpp gets the flags of that
+%   target of engine/simd_targets.h, where the platform has the target),
 %   and the objects are then linked; under MATLAB the link call compiles the
 %   gateway, so that mex links with its C++ configuration. C++17, and no
 %   contraction of floating-point operations with any compiler.
@@ -50,6 +51,7 @@ function calls = build_voral_mex(outdir, varargin)
   opts = parseOptions(varargin);
   root = fileparts(fileparts(mfilename('fullpath')));
   tc = toolchain(opts.Host, opts.Platform);
+  tc.targets = simdTargets(root, tc);
 
   inc = findOpenCVInclude(opts, tc);
   lib = findOpenCVLibrary(opts, tc);
@@ -198,15 +200,16 @@ function tc = toolchain(host, platform)
   tc.linux = any(strcmp(platform, {'glnxa64', 'linux-arm64'}));
   tc.windows = strncmp(platform, 'win64', 5);
   tc.msvc = strcmp(platform, 'win64-msvc');
-  % GCC on Win64 spills AVX registers to misaligned stack slots (GCC bug
-  % 54412): with MinGW-w64 the AVX files compile empty, and get no AVX flag.
-  tc.isaFlags = any(strcmp(platform, {'glnxa64', 'maci64', 'win64-msvc'}));
+  if any(strcmp(platform, {'maca64', 'linux-arm64'}))
+    tc.arch = 'aarch64';
+  else
+    tc.arch = 'x86_64';
+  end
+  tc.mingw = strcmp(platform, 'win64-mingw');
   if tc.msvc
     tc.flagVar = 'COMPFLAGS';
     tc.flags = '/std:c++17 /fp:precise';
     tc.matlabFlags = tc.flags;
-    tc.avx2 = '/arch:AVX2';
-    tc.avx512 = '/arch:AVX512';
   else
     tc.flagVar = 'CXXFLAGS';
     tc.flags = '-std=c++17 -ffp-contract=off -fno-fast-math';
@@ -219,8 +222,6 @@ function tc = toolchain(host, platform)
     tc.matlabFlags = tc.flags;
     % Octave's flags from the environment replace its defaults, -O2 included.
     tc.flags = ['-O2 ' tc.flags ' -fvisibility=hidden -fvisibility-inlines-hidden'];
-    tc.avx2 = '-mavx2';
-    tc.avx512 = '-mavx512f -mavx512cd -mavx512dq -mavx512bw -mavx512vl';
   end
   if tc.isMatlab && tc.windows
     tc.objext = '.obj';
@@ -229,14 +230,42 @@ function tc = toolchain(host, platform)
   end
 end
 
+% The instruction-set targets of engine/simd_targets.h that the platform
+% builds, with the flags of its compiler: those of its architecture, less
+% those that MinGW-w64 must not build (GCC spills AVX registers to misaligned
+% stack slots on Win64, GCC bug 54412: their files compile empty there).
+function targets = simdTargets(root, tc)
+  text = fileread(fullfile(root, 'engine', 'simd_targets.h'));
+  entries = regexp(text, ['X\(ctx, *([a-z0-9_]+), *([a-z0-9_]+), *"([^"]*)", *"([^"]*)", ' ...
+                          '*"([^"]*)", *(yes|no)\)'], 'tokens');
+  if isempty(entries)
+    error('build_voral_mex:targets', 'no instruction-set target read from engine/simd_targets.h');
+  end
+  targets = struct('name', {}, 'flags', {});
+  for k = 1:numel(entries)
+    e = entries{k};
+    if ~strcmp(e{2}, tc.arch) || (tc.mingw && strcmp(e{6}, 'no'))
+      continue;
+    end
+    if tc.msvc
+      flags = e{4};
+    else
+      flags = e{3};
+    end
+    targets(end + 1) = struct('name', e{1}, 'flags', flags); %#ok<AGROW>
+  end
+end
+
 % Each MEX file's sources, by folder: its own folder with its gateway, the
 % shared folders, and the shared logarithm where it exists.
 function targets = targetSources(root)
   bridge = sourcesIn(root, 'bridge');
-  logFloat = fullfile(root, 'engine', 'log_float.cpp');
   floorExtra = {};
-  if exist(logFloat, 'file')
-    floorExtra = {logFloat};
+  for shared = {'cpu_features.cpp', 'log_float.cpp'}
+    file = fullfile(root, 'engine', shared{1});
+    if exist(file, 'file')
+      floorExtra{end + 1} = file; %#ok<AGROW>
+    end
   end
   targets = {
     'VORAL_classifier', [sourcesIn(root, 'classifier'), bridge, sourcesIn(root, 'engine')]
@@ -258,10 +287,10 @@ function call = compileCall(tc, src, objdir, object, includeArgs)
   if tc.isMatlab
     flags = tc.matlabFlags;
   end
-  if tc.isaFlags && endsWith_(src, '_avx2.cpp')
-    flags = [flags ' ' tc.avx2];
-  elseif tc.isaFlags && endsWith_(src, '_avx512.cpp')
-    flags = [flags ' ' tc.avx512];
+  for k = 1:numel(tc.targets)
+    if endsWith_(src, ['_' tc.targets(k).name '.cpp']) && ~isempty(tc.targets(k).flags)
+      flags = [flags ' ' tc.targets(k).flags];
+    end
   end
   env = cell(0, 2);
   if tc.isMatlab

@@ -138,13 +138,16 @@ TEST(LogFloat, EveryExactPathInputOfASampleRoundsCorrectly) {
 
 #endif  // VORAL_HAVE_QUADMATH
 
+// Each target of the list that this build compiles has its variant, named
+// after it, and no other target has one.
 TEST(LogFloatVariants, TheBuildHasEveryVariantOfItsProcessorFamily) {
-  std::vector<std::string> names;
+  std::vector<std::string> names, want;
   for (const LogFloatVariant& v : compiledLogFloatVariants()) names.push_back(v.name);
-#if defined(__x86_64__) && defined(__GNUC__)
-  EXPECT_EQ(names, (std::vector<std::string>{"sse2", "avx2", "avx512bw"}));
-#elif defined(__aarch64__)
-  EXPECT_EQ(names, (std::vector<std::string>{"neon64"}));
+  for (const simd::TargetVariant<LogFloatVariant>& v : simd::targetVariants<LogFloatVariant>())
+    if (v.expected) want.push_back(v.target);
+  EXPECT_EQ(names, want);
+#if defined(__x86_64__) || defined(__aarch64__)
+  EXPECT_FALSE(names.empty());
 #endif
 }
 

@@ -50,10 +50,10 @@ end
 function [fixture, libs] = make_fixture ()
   fixture = tempname ();
   here = fileparts (mfilename ("fullpath"));
-  files = {"bridge/array_conversion.cpp", "bridge/block_sums_sse2.cpp", "bridge/block_sums_avx2.cpp", ...
-           "bridge/block_sums_avx512.cpp", "bridge/block_sums_neon.cpp", "bridge/array_conversion.h", ...
-           "engine/block_grid.cpp", "engine/log_float.cpp", ...
-           "classifier/VORAL_classifier_gateway.cpp", "classifier/classify_avx2.cpp", ...
+  files = {"bridge/array_conversion.cpp", "bridge/layout_kernels_sse2.cpp", "bridge/layout_kernels_avx2.cpp", ...
+           "bridge/layout_kernels_avx512bw.cpp", "bridge/layout_kernels_neon64.cpp", "bridge/array_conversion.h", ...
+           "engine/block_grid.cpp", "engine/cpu_features.cpp", "engine/log_float.cpp", ...
+           "classifier/VORAL_classifier_gateway.cpp", "classifier/block_kernels_avx2.cpp", ...
            "floorclamp/liftfloor_gateway.cpp", "floorclamp/floor_rule.cpp", ...
            "msvc/opencv_world4100d.lib", "msvc/opencv_core4100d.lib", "msvc/opencv_core4100.lib", ...
            "mingw/libopencv_core4100.dll.a"};
@@ -66,6 +66,7 @@ function [fixture, libs] = make_fixture ()
   end
   mkdir (fullfile (fixture, "scripts"));
   copyfile (fullfile (here, "..", "..", "scripts", "build_voral_mex.m"), fullfile (fixture, "scripts"));
+  copyfile (fullfile (here, "..", "..", "engine", "simd_targets.h"), fullfile (fixture, "engine"));
   libs.msvc = fullfile (fixture, "msvc");
   libs.mingw = fullfile (fixture, "mingw");
 end
@@ -83,9 +84,10 @@ function check_calls (calls, host, platform, extra, root, label)
   % Every source once, each by its own call, headers not compiled; under
   % MATLAB the gateways by the link calls, so that mex links as for C++.
   gateways = strcat (root, "/", {"classifier/VORAL_classifier_gateway.cpp", "floorclamp/liftfloor_gateway.cpp"});
-  expected = strcat (root, "/", {"bridge/array_conversion.cpp", "bridge/block_sums_sse2.cpp", ...
-      "bridge/block_sums_avx2.cpp", "bridge/block_sums_avx512.cpp", "bridge/block_sums_neon.cpp", ...
-      "engine/block_grid.cpp", "engine/log_float.cpp", "classifier/classify_avx2.cpp", "floorclamp/floor_rule.cpp"});
+  expected = strcat (root, "/", {"bridge/array_conversion.cpp", "bridge/layout_kernels_sse2.cpp", ...
+      "bridge/layout_kernels_avx2.cpp", "bridge/layout_kernels_avx512bw.cpp", "bridge/layout_kernels_neon64.cpp", ...
+      "engine/block_grid.cpp", "engine/cpu_features.cpp", "engine/log_float.cpp", ...
+      "classifier/block_kernels_avx2.cpp", "floorclamp/floor_rule.cpp"});
   if ! matlab
     expected = [expected, gateways];
   end
@@ -143,7 +145,7 @@ function check_calls (calls, host, platform, extra, root, label)
     isa = words(! cellfun (@isempty, regexp (words, '^(-mavx|/arch:)')));
     if isa_target && endsWith_ (src, "_avx2.cpp")
       assert (isequal (isa, {ifelse(msvc, "/arch:AVX2", "-mavx2")}), [what ": AVX2 flag"]);
-    elseif isa_target && endsWith_ (src, "_avx512.cpp")
+    elseif isa_target && endsWith_ (src, "_avx512bw.cpp")
       avx512 = ifelse (msvc, {"/arch:AVX512"}, {"-mavx512f", "-mavx512cd", "-mavx512dq", "-mavx512bw", "-mavx512vl"});
       assert (isequal (isa, avx512), [what ": AVX-512 flags"]);
     else
@@ -156,7 +158,7 @@ function check_calls (calls, host, platform, extra, root, label)
   objects = cellfun (@(c) object_of (c, matlab, platform), num2cell (compiles), "UniformOutput", false);
   sources = {compiles.name};
   want.VORAL_classifier = sources(regexp_any (sources, '/(bridge|engine|classifier)/'));
-  want.liftfloor = sources(regexp_any (sources, '/(bridge|floorclamp)/|/engine/log_float\.cpp$'));
+  want.liftfloor = sources(regexp_any (sources, '/(bridge|floorclamp)/|/engine/(cpu_features|log_float)\.cpp$'));
   for k = 1:numel (links)
     what = sprintf ("%s: link %s", label, links(k).name);
     args = links(k).args;
