@@ -37,8 +37,7 @@ inline void imageToDoublesBanded(const float* image, size_t step, int rows, int 
   layout::imageToColumnMajor(view, data, [](float v) { return static_cast<double>(v); });
 }
 
-inline void maskToBytesBanded(const uint8_t* mask, size_t step, int rows, int cols,
-                              uint8_t* data) {
+inline void maskToBytesBanded(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
   const cv::Mat_<uchar> view(rows, cols, const_cast<uint8_t*>(mask), step);
   layout::imageToColumnMajor(view, data, [](uchar v) { return v; });
 }

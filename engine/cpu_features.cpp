@@ -26,8 +26,8 @@ enum Feature {
   kFeatureCount
 };
 
-const char* const kNames[kFeatureCount] = {"sse2",     "sse3",     "ssse3",    "sse4_1",  "sse4_2",
-                                           "avx",      "fma",      "avx2",     "avx512f", "avx512cd",
+const char* const kNames[kFeatureCount] = {"sse2",     "sse3",     "ssse3",   "sse4_1",  "sse4_2",
+                                           "avx",      "fma",      "avx2",    "avx512f", "avx512cd",
                                            "avx512dq", "avx512bw", "avx512vl"};
 
 struct Features {

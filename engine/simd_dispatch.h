@@ -15,8 +15,8 @@
 // (another architecture, or a compiler the target excludes).
 #define VORAL_SIMD_DECLARE_TARGET_(ctx, name, ...) \
   namespace simd_##name {                          \
-  template <class Table>                           \
-  const Table* variant();                          \
+    template <class Table>                         \
+    const Table* variant();                        \
   }
 VORAL_SIMD_TARGETS(VORAL_SIMD_DECLARE_TARGET_, ~)
 #undef VORAL_SIMD_DECLARE_TARGET_
@@ -25,8 +25,8 @@ VORAL_SIMD_TARGETS(VORAL_SIMD_DECLARE_TARGET_, ~)
 // written once in the family's header.
 #define VORAL_SIMD_DECLARE_FAMILY_(Table, name, ...) \
   namespace simd_##name {                            \
-  template <>                                        \
-  const Table* variant<Table>();                     \
+    template <>                                      \
+    const Table* variant<Table>();                   \
   }
 #define VORAL_SIMD_DECLARE_FAMILY(Table) VORAL_SIMD_TARGETS(VORAL_SIMD_DECLARE_FAMILY_, Table)
 
@@ -37,7 +37,7 @@ template <class Table>
 struct TargetVariant {
   const char* target;
   const char* features;
-  bool expected;  // the build compiles this target (its architecture, not excluded)
+  bool expected;       // the build compiles this target (its architecture, not excluded)
   const Table* table;  // nullptr where the build has no such variant
 };
 
@@ -45,8 +45,8 @@ struct TargetVariant {
 template <class Table>
 std::vector<TargetVariant<Table>> targetVariants() {
   std::vector<TargetVariant<Table>> all;
-#define VORAL_SIMD_COLLECT_(ctx, name, arch, gcc, msvc, features, mingw)             \
-  all.push_back(TargetVariant<Table>{#name, features,                                \
+#define VORAL_SIMD_COLLECT_(ctx, name, arch, gcc, msvc, features, mingw)                 \
+  all.push_back(TargetVariant<Table>{#name, features,                                    \
                                      VORAL_SIMD_ARCH_##arch && VORAL_SIMD_MINGW_##mingw, \
                                      simd_##name::variant<Table>()});
   VORAL_SIMD_TARGETS(VORAL_SIMD_COLLECT_, ~)

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "classifier/block_kernels_testing.h"
 #include "classifier/classify_homogeneity.h"
 #include "classifier/classify_homogeneity_testing.h"
-#include "classifier/block_kernels_testing.h"
 #include "classify_reference.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "bridge/layout_copy.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
