@@ -211,8 +211,8 @@ void maskToBytesNeon(const uint8_t* mask, size_t step, int rows, int cols, uint8
 
 template <>
 const LayoutKernels* variant<LayoutKernels>() {
-  return tableIf<SimdArch, LayoutKernels>([](auto arch) {
-    return LayoutKernels{decltype(arch)::name(), VORAL_LAYOUT_FLOATS, VORAL_LAYOUT_MASK};
+  return tableIf<SimdArch, LayoutKernels>([](auto) {
+    return LayoutKernels{kTargetName, VORAL_LAYOUT_FLOATS, VORAL_LAYOUT_MASK};
   });
 }
 

@@ -244,7 +244,7 @@ template <>
 const BlockKernels* variant<BlockKernels>() {
   return tableIf<SimdArch, BlockKernels>([](auto arch) {
     using A = decltype(arch);
-    return BlockKernels{A::name(), logRowKernel<A>, blockSumsKernel<A>, decideKernel<A>};
+    return BlockKernels{kTargetName, logRowKernel<A>, blockSumsKernel<A>, decideKernel<A>};
   });
 }
 
@@ -252,7 +252,7 @@ template <>
 const ApproxLogKernels* variant<ApproxLogKernels>() {
   return tableIf<SimdArch, ApproxLogKernels>([](auto arch) {
     using A = decltype(arch);
-    return ApproxLogKernels{A::name(), approxLogRowKernel<A>};
+    return ApproxLogKernels{kTargetName, approxLogRowKernel<A>};
   });
 }
 

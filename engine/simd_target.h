@@ -17,10 +17,15 @@
 #define VORAL_SIMD_CAT_(a, b) a##b
 #define VORAL_SIMD_CAT(a, b) VORAL_SIMD_CAT_(a, b)
 #define VORAL_SIMD_NAMESPACE VORAL_SIMD_CAT(simd_, VORAL_SIMD_TARGET)
+#define VORAL_SIMD_STRING_(a) #a
+#define VORAL_SIMD_STRING(a) VORAL_SIMD_STRING_(a)
 
 namespace VORAL_SIMD_NAMESPACE {
 
 using SimdArch = xsimd::VORAL_SIMD_TARGET;
+
+// The target's name in the list, the name of its variants.
+constexpr const char* kTargetName = VORAL_SIMD_STRING(VORAL_SIMD_TARGET);
 
 // The table that make() builds for A, kept for the process, when this file
 // is compiled for A (its flags are on); nullptr otherwise. make is only

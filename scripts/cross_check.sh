@@ -121,9 +121,9 @@ fi
 if ! $fixture_ok; then
   verdict aarch64-object FAIL "the object check does not tell vector from scalar code"
 else
-  kernel_object=$(find "$dir" -name 'block_kernels_neon.cpp.o' -print -quit 2>/dev/null || true)
+  kernel_object=$(find "$dir" -name 'block_kernels_neon64.cpp.o' -print -quit 2>/dev/null || true)
   if [ -z "$kernel_object" ]; then
-    verdict aarch64-object SKIP "kernel object not present yet (classifier/block_kernels_neon.cpp)"
+    verdict aarch64-object SKIP "kernel object not present yet (classifier/block_kernels_neon64.cpp)"
   elif bash "$check" "$kernel_object" >"$dir/object_check.log" 2>&1; then
     verdict aarch64-object PASS "NEON .4s float arithmetic in the block sums and decisions"
     sed 's/^/    | /' "$dir/object_check.log"
