@@ -1,0 +1,213 @@
+// Where the classification's time goes: every stage of one call timed on
+// its own over a square speckle image, for every kernel variant this
+// processor runs, in ns per block position, beside the bound that each
+// stage is held to (a plain non-transposing double-to-float pass for the
+// conversion, a plain byte copy for the mask output, the vector add
+// throughput for the block sums, measured on this core). Medians of
+// repeated runs, one thread.
+//   voral_stage_table [SIDE...]     (default 2048 2056)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "bridge/layout_kernels.h"
+#include "classifier/block_kernels.h"
+#include "classifier/classify_homogeneity.h"
+#include "classifier/classify_homogeneity_testing.h"
+#include "engine/log_float.h"
+
+namespace {
+
+template <class F>
+double medianSeconds(F&& f, int runs = 7) {
+  std::vector<double> t;
+  f();  // warm caches and pages
+  for (int k = 0; k < runs; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    const auto t1 = std::chrono::steady_clock::now();
+    t.push_back(std::chrono::duration<double>(t1 - t0).count());
+  }
+  std::nth_element(t.begin(), t.begin() + runs / 2, t.end());
+  return t[runs / 2];
+}
+
+volatile float gSink;
+
+// Float additions per second of the widest vector adds this core runs:
+// twelve independent chains of vector additions, the shape of the block sums'
+// inner loop. Each width is compiled for its instruction set by attribute.
+constexpr long kAddIterations = 4000000;
+constexpr int kChains = 12;
+
+volatile float gIncrement = 1e-7f;
+
+// Twelve chains held in registers, started apart so that none can stand
+// for another: enough to cover the add latency on every port.
+template <class V>
+__attribute__((always_inline)) inline float addChains() {
+  const V inc = V{} + gIncrement;
+  V a0 = V{} + 0.f, a1 = V{} + 1.f, a2 = V{} + 2.f, a3 = V{} + 3.f, a4 = V{} + 4.f, a5 = V{} + 5.f,
+    a6 = V{} + 6.f, a7 = V{} + 7.f, a8 = V{} + 8.f, a9 = V{} + 9.f, a10 = V{} + 10.f,
+    a11 = V{} + 11.f;
+  for (long i = 0; i < kAddIterations; ++i) {
+    a0 += inc, a1 += inc, a2 += inc, a3 += inc, a4 += inc, a5 += inc;
+    a6 += inc, a7 += inc, a8 += inc, a9 += inc, a10 += inc, a11 += inc;
+  }
+  const V s = ((a0 + a1) + (a2 + a3)) + ((a4 + a5) + (a6 + a7)) + ((a8 + a9) + (a10 + a11));
+  return s[0];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef float V16 __attribute__((vector_size(64)));
+typedef float V8 __attribute__((vector_size(32)));
+__attribute__((target("avx512f"))) void adds16(float* out) {
+  out[0] = addChains<V16>();
+}
+__attribute__((target("avx2"))) void adds8(float* out) {
+  out[0] = addChains<V8>();
+}
+#endif
+#if defined(__GNUC__)
+typedef float V4 __attribute__((vector_size(16)));
+void adds4(float* out) {
+  out[0] = addChains<V4>();
+}
+#endif
+
+// The additions per second of the widest width the processor runs, and its lanes.
+double addsPerSecond(int& lanes) {
+  float out = 0.0f;
+  void (*run)(float*) = nullptr;
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) {
+    run = adds16;
+    lanes = 16;
+  } else if (__builtin_cpu_supports("avx2")) {
+    run = adds8;
+    lanes = 8;
+  }
+#endif
+#if defined(__GNUC__)
+  if (run == nullptr) {
+    run = adds4;
+    lanes = 4;
+  }
+#endif
+  if (run == nullptr) return 0.0;
+  const double s = medianSeconds([&] { run(&out); }, 3);
+  gSink = out;
+  return static_cast<double>(kAddIterations) * kChains * lanes / s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sides;
+  for (int k = 1; k < argc; ++k) sides.push_back(std::atoi(argv[k]));
+  if (sides.empty()) sides = {2048, 2056};
+
+  for (int side : sides) {
+    std::mt19937 rng(side);
+    std::exponential_distribution<double> intensity(1.0);
+    std::vector<double> host(size_t(side) * side);
+    for (double& v : host) v = std::sqrt(intensity(rng));
+    cv::Mat_<float> image(side, side), squares(side, side), logs(side, side);
+    doublesToImage(host.data(), image);
+    for (int r = 0; r < side; ++r)
+      for (int c = 0; c < side; ++c) squares(r, c) = image(r, c) * image(r, c);
+    cv::Mat_<uchar> mask(side, side, uchar(0));
+    std::vector<uint8_t> bytes(size_t(side) * side);
+    std::vector<float> plainFloats(host.size());
+
+    std::printf("\n%d x %d, ns per block position (medians, one thread)\n", side, side);
+    const double pixels = double(side) * side;
+    const double plainPass = medianSeconds([&] {
+      for (size_t k = 0; k < host.size(); ++k) plainFloats[k] = static_cast<float>(host[k]);
+      gSink = plainFloats[host.size() / 2];
+    });
+    const double byteCopy = medianSeconds([&] {
+      std::memcpy(bytes.data(), mask.data, bytes.size());
+      gSink = bytes[bytes.size() / 3];
+    });
+    std::printf("  bounds: plain double->float pass %.3f, byte copy of the mask %.3f\n",
+                plainPass / pixels * 1e9, byteCopy / pixels * 1e9);
+    for (const LayoutKernels& k : runnableLayoutKernels()) {
+      const double in = medianSeconds(
+          [&] { k.doublesToImage(host.data(), side, side, image[0], image.step1()); });
+      const double out =
+          medianSeconds([&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data()); });
+      std::printf(
+          "  %-9s conversion %.3f (x%.2f of the pass)  mask output %.3f (x%.2f of the copy)\n",
+          k.name, in / pixels * 1e9, in / plainPass, out / pixels * 1e9, out / byteCopy);
+    }
+
+    int lanes = 0;
+    const double vectorAdds = addsPerSecond(lanes);
+    std::printf("  measured float additions per ns: %.2f (%d-lane vector adds)\n",
+                vectorAdds * 1e-9, lanes);
+
+    std::vector<float> sumSq(512), sumLog(512);
+    for (const BlockKernels& k : runnableBlockKernels()) {
+      for (int r = 0; r < side; ++r) k.logRow(image[r], logs[r], side);
+      for (int N : {3, 7, 11}) {
+        const int out = side - N + 1;
+        const double positions = double(out) * out;
+        const double tLog = medianSeconds([&] {
+          for (int r = 0; r < side; ++r) k.logRow(image[r], logs[r], side);
+        });
+        const double tSquare = medianSeconds([&] {
+          for (int r = 0; r < side; ++r) {
+            const float* in = image[r];
+            float* o = squares[r];
+            for (int c = 0; c < side; ++c) o[c] = in[c] * in[c];
+          }
+        });
+        double tSums = 0.0, tDecide = 0.0;
+        tSums = medianSeconds(
+            [&] {
+              for (int i = 0; i < out; ++i)
+                for (int j = 0; j < out; j += 512) {
+                  const int count = std::min(512, out - j);
+                  k.sums(squares[i] + j, logs[i] + j, squares.step1(), N, count, sumSq.data(),
+                         sumLog.data());
+                }
+            },
+            3);
+        const float N2 = blockArea(N), limit = 0.5f + logFloat(N2);
+        tDecide = medianSeconds(
+            [&] {
+              for (int i = 0; i < out; ++i)
+                for (int j = 0; j < out; j += 512) {
+                  const int count = std::min(512, out - j);
+                  k.sums(squares[i] + j, logs[i] + j, squares.step1(), N, 0, sumSq.data(),
+                         sumLog.data());
+                  k.decide(sumSq.data(), sumLog.data(), count, N2, limit, 0, 1,
+                           mask[i + N / 2] + N / 2 + j);
+                }
+            },
+            3);
+        const double tWhole =
+            medianSeconds([&] { classifyHomogeneityWith(image, mask, N, 0.5f, 0, 1, k); }, 3);
+        // 2 N^2 additions a position, at the measured rate of the widest lanes.
+        const double addBound = 2.0 * N * N / vectorAdds;
+        const double ns = 1e9 / positions;
+        std::printf(
+            "  %-9s N=%-2d log %.3f  squares %.3f  sums %.3f (add bound %.3f, x%.2f)  "
+            "decisions %.3f  whole classification %.3f\n",
+            k.name, N, tLog * ns, tSquare * ns, tSums * ns, addBound * 1e9,
+            tSums / positions / addBound, tDecide * ns, tWhole * ns);
+      }
+    }
+  }
+  return 0;
+}
