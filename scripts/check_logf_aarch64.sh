@@ -12,9 +12,13 @@ out=${BUILD_DIR:-$root/build}/aarch64
 mkdir -p "$out"
 
 bash "$root/scripts/setup.sh"
+# One file a target of the list (those of other architectures compile empty).
+targets=$(sed -n 's/^ *X(ctx, *\([a-z0-9_]*\),.*/\1/p' "$root/engine/simd_targets.h")
+variants=()
+for t in $targets; do variants+=("$root/tests/log_float/log_float_$t.cpp"); done
 aarch64-linux-gnu-g++ -std=c++17 -O2 -Wall -Wextra -ffp-contract=off -fno-fast-math \
-  -DVORAL_LOGF_NEON64 -I"$root" -static -pthread \
-  "$root/engine/log_float.cpp" "$root/tests/log_float/log_float_neon64.cpp" \
+  -I"$root" -static -pthread \
+  "$root/engine/log_float.cpp" "$root/engine/cpu_features.cpp" "${variants[@]}" \
   "$root/tests/log_float/log_float_variants.cpp" "$root/tests/log_float/logf_cross_check.cpp" \
   -o "$out/logf_cross_check"
 qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/logf_cross_check" "${1:-$(nproc)}" ${2:+"$2"}
