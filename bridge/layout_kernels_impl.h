@@ -1,15 +1,17 @@
 // The conversions of the bridge for one target (see engine/simd_target.h):
 // 8-by-8 tiles loaded as columns (or rows), transposed in registers and
 // stored as rows (or columns): the floats with AVX2 where the target has it,
-// the mask with SSE2 or NEON; the banded copies of layout_copy.h for what a
+// the mask with SSE2 or NEON, staged through L1; the banded copies of layout_copy.h for what a
 // target has no transpose for. Every element is converted exactly as a plain
 // loop converts it.
 #pragma once
 
 #include "engine/simd_target.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if XSIMD_WITH_SSE2 || XSIMD_WITH_AVX2
 #include <immintrin.h>
@@ -128,83 +130,96 @@ void imageToDoublesAvx2(const float* image, size_t step, int rows, int cols, dou
 #define VORAL_LAYOUT_FLOATS doublesToImageBanded, imageToDoublesBanded
 #endif
 
+#if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
+
 #if XSIMD_WITH_SSE2
+// dst[k * dstStep + t] = src[t * srcStep + k] for an 8-by-8 tile of bytes,
+// in SSE2 registers: interleave bytes, then pairs, then quadruples of rows,
+// so that column k of the tile ends as the k-th 8-byte half.
+inline void transposeBytes8(const uint8_t* src, size_t srcStep, uint8_t* dst, size_t dstStep) {
+  __m128i row[8];
+  for (int t = 0; t < 8; ++t)
+    row[t] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + t * srcStep));
+  const __m128i a0 = _mm_unpacklo_epi8(row[0], row[1]);
+  const __m128i a1 = _mm_unpacklo_epi8(row[2], row[3]);
+  const __m128i a2 = _mm_unpacklo_epi8(row[4], row[5]);
+  const __m128i a3 = _mm_unpacklo_epi8(row[6], row[7]);
+  const __m128i b0 = _mm_unpacklo_epi16(a0, a1);
+  const __m128i b1 = _mm_unpackhi_epi16(a0, a1);
+  const __m128i b2 = _mm_unpacklo_epi16(a2, a3);
+  const __m128i b3 = _mm_unpackhi_epi16(a2, a3);
+  const __m128i columns[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2),
+                              _mm_unpacklo_epi32(b1, b3), _mm_unpackhi_epi32(b1, b3)};
+  for (int k = 0; k < 4; ++k) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (2 * k) * dstStep), columns[k]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (2 * k + 1) * dstStep),
+                     _mm_srli_si128(columns[k], 8));
+  }
+}
+#else
+// The same in NEON registers: transpose pairs of bytes, then of 16-bit
+// pairs, then of 32-bit quadruples; each step swaps the off-diagonal halves
+// of 2-by-2 blocks.
+inline void transposeBytes8(const uint8_t* src, size_t srcStep, uint8_t* dst, size_t dstStep) {
+  uint8x8_t row[8];
+  for (int t = 0; t < 8; ++t) row[t] = vld1_u8(src + t * srcStep);
+  const uint8x8x2_t t01 = vtrn_u8(row[0], row[1]);
+  const uint8x8x2_t t23 = vtrn_u8(row[2], row[3]);
+  const uint8x8x2_t t45 = vtrn_u8(row[4], row[5]);
+  const uint8x8x2_t t67 = vtrn_u8(row[6], row[7]);
+  const uint16x4x2_t even03 =
+      vtrn_u16(vreinterpret_u16_u8(t01.val[0]), vreinterpret_u16_u8(t23.val[0]));
+  const uint16x4x2_t odd03 =
+      vtrn_u16(vreinterpret_u16_u8(t01.val[1]), vreinterpret_u16_u8(t23.val[1]));
+  const uint16x4x2_t even47 =
+      vtrn_u16(vreinterpret_u16_u8(t45.val[0]), vreinterpret_u16_u8(t67.val[0]));
+  const uint16x4x2_t odd47 =
+      vtrn_u16(vreinterpret_u16_u8(t45.val[1]), vreinterpret_u16_u8(t67.val[1]));
+  const uint32x2x2_t c04 =
+      vtrn_u32(vreinterpret_u32_u16(even03.val[0]), vreinterpret_u32_u16(even47.val[0]));
+  const uint32x2x2_t c26 =
+      vtrn_u32(vreinterpret_u32_u16(even03.val[1]), vreinterpret_u32_u16(even47.val[1]));
+  const uint32x2x2_t c15 =
+      vtrn_u32(vreinterpret_u32_u16(odd03.val[0]), vreinterpret_u32_u16(odd47.val[0]));
+  const uint32x2x2_t c37 =
+      vtrn_u32(vreinterpret_u32_u16(odd03.val[1]), vreinterpret_u32_u16(odd47.val[1]));
+  const uint32x2_t column[8] = {c04.val[0], c15.val[0], c26.val[0], c37.val[0],
+                                c04.val[1], c15.val[1], c26.val[1], c37.val[1]};
+  for (int k = 0; k < 8; ++k) vst1_u8(dst + k * dstStep, vreinterpret_u8_u32(column[k]));
+}
+#endif
 
-// data[c * rows + r] = mask[r * step + c], by 8-by-8 byte transposes (SSE2).
-void maskToBytesSse2(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
+// Blocks of the mask staged through L1: kMaskBlock rows of kMaskBlock bytes
+// are transposed tile by tile into a 4 KiB buffer, whose rows then go out as
+// whole cache lines, one a column. Each line of the mask and of the output
+// is thus touched once. Transposing straight from row to column moves 8
+// bytes of a line at a time, and when the strides are multiples of 2 KiB
+// (2048 rows or columns) the lines of one band of columns crowd a few cache
+// sets, so that every band reads the mask from memory again.
+constexpr int kMaskBlock = 64;
+
+// data[c * rows + r] = mask[r * step + c].
+void maskToBytesStaged(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
   const size_t M = static_cast<size_t>(rows);
   const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
-  for (int c0 = 0; c0 < fullCols; c0 += 8) {
-    uint8_t* band = data + static_cast<size_t>(c0) * M;
-    for (int r0 = 0; r0 < fullRows; r0 += 8) {
-      __m128i row[8];
-      for (int t = 0; t < 8; ++t)
-        row[t] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + (r0 + t) * step + c0));
-      // Interleave bytes, then pairs, then quadruples of rows: column k of
-      // the tile ends as the k-th 8-byte half.
-      const __m128i a0 = _mm_unpacklo_epi8(row[0], row[1]);
-      const __m128i a1 = _mm_unpacklo_epi8(row[2], row[3]);
-      const __m128i a2 = _mm_unpacklo_epi8(row[4], row[5]);
-      const __m128i a3 = _mm_unpacklo_epi8(row[6], row[7]);
-      const __m128i b0 = _mm_unpacklo_epi16(a0, a1);
-      const __m128i b1 = _mm_unpackhi_epi16(a0, a1);
-      const __m128i b2 = _mm_unpacklo_epi16(a2, a3);
-      const __m128i b3 = _mm_unpackhi_epi16(a2, a3);
-      const __m128i columns[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2),
-                                  _mm_unpacklo_epi32(b1, b3), _mm_unpackhi_epi32(b1, b3)};
-      for (int k = 0; k < 4; ++k) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(band + (2 * k) * M + r0), columns[k]);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(band + (2 * k + 1) * M + r0),
-                         _mm_srli_si128(columns[k], 8));
-      }
+  alignas(64) uint8_t stage[kMaskBlock * kMaskBlock];
+  for (int c0 = 0; c0 < fullCols; c0 += kMaskBlock) {
+    const int C = std::min(kMaskBlock, fullCols - c0);
+    for (int r0 = 0; r0 < fullRows; r0 += kMaskBlock) {
+      const int R = std::min(kMaskBlock, fullRows - r0);
+      for (int i = 0; i < R; i += 8)
+        for (int j = 0; j < C; j += 8)
+          transposeBytes8(mask + (r0 + i) * step + c0 + j, step, stage + j * kMaskBlock + i,
+                          kMaskBlock);
+      for (int k = 0; k < C; ++k)
+        std::memcpy(data + static_cast<size_t>(c0 + k) * M + r0, stage + k * kMaskBlock,
+                    static_cast<size_t>(R));
     }
   }
   copyMaskEdges(mask, step, rows, cols, data);
 }
 
-#define VORAL_LAYOUT_MASK maskToBytesSse2
-#elif XSIMD_WITH_NEON64
-
-// data[c * rows + r] = mask[r * step + c], by 8-by-8 byte transposes (NEON).
-void maskToBytesNeon(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
-  const size_t M = static_cast<size_t>(rows);
-  const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
-  for (int c0 = 0; c0 < fullCols; c0 += 8) {
-    uint8_t* band = data + static_cast<size_t>(c0) * M;
-    for (int r0 = 0; r0 < fullRows; r0 += 8) {
-      uint8x8_t row[8];
-      for (int t = 0; t < 8; ++t) row[t] = vld1_u8(mask + (r0 + t) * step + c0);
-      // Transpose pairs of bytes, then of 16-bit pairs, then of 32-bit
-      // quadruples: each step swaps the off-diagonal halves of 2-by-2 blocks.
-      const uint8x8x2_t t01 = vtrn_u8(row[0], row[1]);
-      const uint8x8x2_t t23 = vtrn_u8(row[2], row[3]);
-      const uint8x8x2_t t45 = vtrn_u8(row[4], row[5]);
-      const uint8x8x2_t t67 = vtrn_u8(row[6], row[7]);
-      const uint16x4x2_t even03 =
-          vtrn_u16(vreinterpret_u16_u8(t01.val[0]), vreinterpret_u16_u8(t23.val[0]));
-      const uint16x4x2_t odd03 =
-          vtrn_u16(vreinterpret_u16_u8(t01.val[1]), vreinterpret_u16_u8(t23.val[1]));
-      const uint16x4x2_t even47 =
-          vtrn_u16(vreinterpret_u16_u8(t45.val[0]), vreinterpret_u16_u8(t67.val[0]));
-      const uint16x4x2_t odd47 =
-          vtrn_u16(vreinterpret_u16_u8(t45.val[1]), vreinterpret_u16_u8(t67.val[1]));
-      const uint32x2x2_t c04 =
-          vtrn_u32(vreinterpret_u32_u16(even03.val[0]), vreinterpret_u32_u16(even47.val[0]));
-      const uint32x2x2_t c26 =
-          vtrn_u32(vreinterpret_u32_u16(even03.val[1]), vreinterpret_u32_u16(even47.val[1]));
-      const uint32x2x2_t c15 =
-          vtrn_u32(vreinterpret_u32_u16(odd03.val[0]), vreinterpret_u32_u16(odd47.val[0]));
-      const uint32x2x2_t c37 =
-          vtrn_u32(vreinterpret_u32_u16(odd03.val[1]), vreinterpret_u32_u16(odd47.val[1]));
-      const uint32x2_t column[8] = {c04.val[0], c15.val[0], c26.val[0], c37.val[0],
-                                    c04.val[1], c15.val[1], c26.val[1], c37.val[1]};
-      for (int k = 0; k < 8; ++k) vst1_u8(band + k * M + r0, vreinterpret_u8_u32(column[k]));
-    }
-  }
-  copyMaskEdges(mask, step, rows, cols, data);
-}
-
-#define VORAL_LAYOUT_MASK maskToBytesNeon
+#define VORAL_LAYOUT_MASK maskToBytesStaged
 #else
 #define VORAL_LAYOUT_MASK maskToBytesBanded
 #endif
