@@ -141,6 +141,27 @@ int main(int argc, char** argv) {
     });
     std::printf("  bounds: plain double->float pass %.3f, byte copy of the mask %.3f\n",
                 plainPass / pixels * 1e9, byteCopy / pixels * 1e9);
+    // The border fill of the classification against filling the whole mask
+    // (the decisions overwrite its interior), at N = 7.
+    const double wholeFill = medianSeconds([&] {
+      static_cast<cv::Mat&>(mask) = cv::Scalar(1, 0, 0, 0);
+      gSink = mask(side / 2, side / 2);
+    });
+    const double borderFill = medianSeconds([&] {
+      const int halfN = 3, out = side - 6;
+      for (int r = 0; r < side; ++r) {
+        uchar* row = mask[r];
+        if (r < halfN || r >= halfN + out) {
+          std::memset(row, 1, static_cast<size_t>(side));
+        } else {
+          std::memset(row, 1, halfN);
+          std::memset(row + halfN + out, 1, static_cast<size_t>(side - halfN - out));
+        }
+      }
+      gSink = mask(side / 2, 0);
+    });
+    std::printf("  mask fill: whole mask %.3f, border only %.3f\n", wholeFill / pixels * 1e9,
+                borderFill / pixels * 1e9);
     for (const LayoutKernels& k : runnableLayoutKernels()) {
       const double in = medianSeconds(
           [&] { k.doublesToImage(host.data(), side, side, image[0], image.step1()); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "classifier/block_kernels.h"
 #include "classifier/classify_homogeneity_testing.h"
@@ -22,6 +23,23 @@ struct KernelLogOp {
     for (int i = 0; i < src.rows; ++i) logRow(src[i], dst[i], src.cols);
   }
 };
+
+// The border that no block position reaches: rows above and below the
+// decisions, and the columns left and right of them, set to value; the
+// decisions write every other element.
+void fillBorder(cv::Mat_<uchar>& mask, int halfN, int outRows, int outCols, uchar value) {
+  const size_t cols = static_cast<size_t>(mask.cols);
+  const size_t right = static_cast<size_t>(halfN + outCols);
+  for (int r = 0; r < mask.rows; ++r) {
+    uchar* row = mask[r];
+    if (r < halfN || r >= halfN + outRows) {
+      std::memset(row, value, cols);
+    } else {
+      std::memset(row, value, static_cast<size_t>(halfN));
+      std::memset(row + right, value, cols - right);
+    }
+  }
+}
 
 }  // namespace
 
@@ -46,7 +64,7 @@ void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask
   const float N2 = blockArea(N);
   const float limit = threshold + logFloat(N2);
 
-  static_cast<cv::Mat&>(mask) = cv::Scalar(static_cast<double>(heterogeneousValue), 0, 0, 0);
+  fillBorder(mask, halfN, logWindow.outRows, logWindow.outCols, heterogeneousValue);
 
   alignas(64) float sumSq[kRun];
   alignas(64) float sumLog[kRun];
