@@ -1,0 +1,196 @@
+// Every vector variant against the plain kernels, byte for byte, kernel by
+// kernel and through the whole classification: every N from 2 to 64, run
+// lengths around every batch size and around the run length of the driver,
+// rows that wrap the ring, limits placed on a statistic and one and two ulp
+// either side, hostile values; inputs and outputs end at a protected page, so
+// that any access past the end faults.
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classifier/block_kernels.h"
+#include "classifier/classify_homogeneity.h"
+#include "classifier/classify_homogeneity_testing.h"
+#include "engine/log_float.h"
+#include "guarded_buffer.h"
+
+namespace {
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<BlockKernels> vectorVariants() {
+  std::vector<BlockKernels> v = runnableBlockKernels();
+  v.pop_back();  // the plain kernels, the reference
+  return v;
+}
+
+// Run lengths: 1 to 70, each multiple of 16 and 64 up to 512 with 1 to 3
+// either side, 511 to 513 and 1025.
+std::vector<int> runLengths() {
+  std::vector<int> counts;
+  for (int c = 1; c <= 70; ++c) counts.push_back(c);
+  for (int m = 80; m <= 512; m += 16)
+    for (int d = -3; d <= 3; ++d) counts.push_back(m + d);
+  for (int c : {511, 512, 513, 1025}) counts.push_back(c);
+  return counts;
+}
+
+float fromBits(uint32_t b) {
+  float f;
+  std::memcpy(&f, &b, sizeof f);
+  return f;
+}
+
+// Values of one kind: the decisions' and the sums' hard inputs.
+float hostileValue(int kind, std::mt19937& rng) {
+  std::uniform_real_distribution<float> unit(0.5f, 1.5f);
+  switch (kind) {
+    case 0:
+      return unit(rng);  // ordinary
+    case 1:
+      return 0.0f;  // zeros
+    case 2:
+      return fromBits(1u + rng() % 0x007fffffu);  // subnormals
+    case 3:
+      return 1e20f * unit(rng);  // squares overflow
+    case 4:
+      return rng() % 2 ? kInf : -kInf;  // infinities
+    case 5:
+      return kNaN;
+    case 6:
+      return -unit(rng);  // negatives
+    case 7:
+      return 1.0f;  // flat
+    case 8:
+      return 1.0f + 1e-6f * static_cast<float>(rng() % 4);  // near flat
+    default:
+      return fromBits(static_cast<uint32_t>(rng()));  // random bits
+  }
+}
+
+// The block sums of `count` positions on N rows whose last row ends at the
+// protected page, and the sums written to buffers that end there.
+TEST(DifferentialSweep, BlockSumsOfEveryVariantForEveryNAndRunLength) {
+  const std::vector<BlockKernels> variants = vectorVariants();
+  if (variants.empty()) GTEST_SKIP() << "no vector variant on this processor";
+  std::mt19937 rng(21);
+  const BlockKernels& plain = plainBlockKernels();
+  for (int N = 2; N <= 64; ++N) {
+    for (int count : runLengths()) {
+      // Beyond N = 16, the run lengths near the batch sizes and the run.
+      const bool near = count <= 17 || count % 32 <= 1 || count % 32 == 31;
+      if (N > 16 && !near) continue;
+      const size_t stride = static_cast<size_t>(count + N - 1 + (N % 3));
+      const size_t total = stride * (N - 1) + count + N - 1;
+      GuardedBuffer<float> sq(total), lg(total);
+      const int kind = (N + count) % 10;
+      for (size_t k = 0; k < total; ++k) {
+        const float x = k % 5 == 0 ? hostileValue(kind, rng) : hostileValue(0, rng);
+        sq[k] = x * x;
+        lg[k] = logFloat(x);
+      }
+      std::vector<float> wantSq(count), wantLog(count);
+      plain.sums(sq.data(), lg.data(), stride, N, count, wantSq.data(), wantLog.data());
+      for (const BlockKernels& k : variants) {
+        GuardedBuffer<float> gotSq(count), gotLog(count);
+        k.sums(sq.data(), lg.data(), stride, N, count, gotSq.data(), gotLog.data());
+        ASSERT_EQ(std::memcmp(gotSq.data(), wantSq.data(), count * sizeof(float)), 0)
+            << k.name << " sumSq N=" << N << " count=" << count;
+        ASSERT_EQ(std::memcmp(gotLog.data(), wantLog.data(), count * sizeof(float)), 0)
+            << k.name << " sumLog N=" << N << " count=" << count;
+      }
+    }
+  }
+}
+
+// The decisions of `count` positions, with the limit on one position's
+// statistic and one and two ulp either side, and hostile sums mixed in.
+TEST(DifferentialSweep, DecisionsOfEveryVariantAtTheLimitAndAroundIt) {
+  const std::vector<BlockKernels> variants = vectorVariants();
+  if (variants.empty()) GTEST_SKIP() << "no vector variant on this processor";
+  std::mt19937 rng(22);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const BlockKernels& plain = plainBlockKernels();
+  const float specials[] = {0.0f, -0.0f, FLT_MIN, FLT_MIN / 4, FLT_MAX, kInf, kNaN, -1.0f};
+  for (int N : {2, 3, 7, 11, 31, 64}) {
+    const float N2 = blockArea(N);
+    for (int count : runLengths()) {
+      GuardedBuffer<float> sumSq(count), sumLog(count);
+      for (int k = 0; k < count; ++k) {
+        const float x = 0.5f + unit(rng);
+        sumSq[k] = N2 * x * x * (1.0f + unit(rng));
+        sumLog[k] = N2 * 0.5f * logf(x * x) * (1.0f + 0.01f * unit(rng));
+        if (rng() % 16 == 0) sumSq[k] = specials[rng() % 8];
+        if (rng() % 32 == 0) sumLog[k] = rng() % 2 ? -kInf : kNaN;
+      }
+      // Half the positions share the statistic of the last one, the one the limit sits on.
+      const int at = count - 1;
+      for (int k = 0; k < count; k += 2) {
+        sumSq[k] = sumSq[at];
+        sumLog[k] = sumLog[at];
+      }
+      const float D = logFloat(sumSq[at]) - ((sumLog[at] * 2.0f) / N2);
+      float limits[5] = {D, D, D, D, D};
+      limits[1] = std::nextafter(D, -kInf);
+      limits[2] = std::nextafter(limits[1], -kInf);
+      limits[3] = std::nextafter(D, kInf);
+      limits[4] = std::nextafter(limits[3], kInf);
+      for (float limit : limits) {
+        std::vector<uint8_t> want(count);
+        plain.decide(sumSq.data(), sumLog.data(), count, N2, limit, 3, 200, want.data());
+        for (const BlockKernels& k : variants) {
+          GuardedBuffer<uint8_t> got(count);
+          k.decide(sumSq.data(), sumLog.data(), count, N2, limit, 3, 200, got.data());
+          ASSERT_EQ(std::memcmp(got.data(), want.data(), count), 0)
+              << k.name << " N=" << N << " count=" << count << " limit=" << limit;
+        }
+      }
+    }
+  }
+}
+
+// The comparison above is sharp: a decision taken one ulp off the limit
+// differs from the one at the limit for the positions on it.
+TEST(DifferentialSweep, OneUlpOfTheLimitChangesTheDecisionsOnIt) {
+  const float N2 = blockArea(7);
+  const float sumSq = 60.0f, sumLog = 3.0f;
+  const float D = logFloat(sumSq) - ((sumLog * 2.0f) / N2);
+  uint8_t at = 0, above = 0;
+  plainBlockKernels().decide(&sumSq, &sumLog, 1, N2, D, 0, 1, &at);
+  plainBlockKernels().decide(&sumSq, &sumLog, 1, N2, std::nextafter(D, kInf), 0, 1, &above);
+  EXPECT_EQ(at, 1);
+  EXPECT_EQ(above, 0);
+}
+
+// The whole classification, variant against plain, on images of every hostile
+// kind, tall enough that the rings wrap several times, for every N.
+TEST(DifferentialSweep, WholeClassificationOnHostileImages) {
+  const std::vector<BlockKernels> variants = vectorVariants();
+  if (variants.empty()) GTEST_SKIP() << "no vector variant on this processor";
+  std::mt19937 rng(23);
+  for (int N = 2; N <= 64; ++N) {
+    const int kind = N % 10;
+    const int rows = 3 * N + 5, cols = N + 17 + (N * 7) % 50;
+    cv::Mat_<float> image(rows, cols);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c)
+        image(r, c) = (r * cols + c) % 7 == 0 ? hostileValue(kind, rng) : hostileValue(0, rng);
+    for (float t : {0.0f, 1e-4f, 0.05f, 0.3f, -kInf, kInf, kNaN}) {
+      cv::Mat_<uchar> want(rows, cols, uchar(77)), got(rows, cols, uchar(99));
+      classifyHomogeneityPlain(image, want, N, t, 0, 1);
+      for (const BlockKernels& k : variants) {
+        got = uchar(99);
+        classifyHomogeneityWith(image, got, N, t, 0, 1, k);
+        ASSERT_EQ(cv::countNonZero(got != want), 0) << k.name << " N=" << N << " t=" << t;
+      }
+    }
+  }
+}
+
+}  // namespace
