@@ -74,6 +74,18 @@ float hostileValue(int kind, std::mt19937& rng) {
   }
 }
 
+// The positions whose sums differ: in bits, but any NaN equals any other (which
+// operand's payload an addition of two NaNs keeps is the compiler's choice,
+// and the decisions read only that the sum is NaN).
+int sumDifferences(const float* got, const float* want, int count) {
+  int bad = 0;
+  for (int k = 0; k < count; ++k) {
+    const bool bothNaN = std::isnan(got[k]) && std::isnan(want[k]);
+    if (!bothNaN && std::memcmp(&got[k], &want[k], sizeof(float)) != 0) ++bad;
+  }
+  return bad;
+}
+
 // The block sums of `count` positions on N rows whose last row ends at the
 // protected page, and the sums written to buffers that end there.
 TEST(DifferentialSweep, BlockSumsOfEveryVariantForEveryNAndRunLength) {
@@ -100,9 +112,9 @@ TEST(DifferentialSweep, BlockSumsOfEveryVariantForEveryNAndRunLength) {
       for (const BlockKernels& k : variants) {
         GuardedBuffer<float> gotSq(count), gotLog(count);
         k.sums(sq.data(), lg.data(), stride, N, count, gotSq.data(), gotLog.data());
-        ASSERT_EQ(std::memcmp(gotSq.data(), wantSq.data(), count * sizeof(float)), 0)
+        ASSERT_EQ(sumDifferences(gotSq.data(), wantSq.data(), count), 0)
             << k.name << " sumSq N=" << N << " count=" << count;
-        ASSERT_EQ(std::memcmp(gotLog.data(), wantLog.data(), count * sizeof(float)), 0)
+        ASSERT_EQ(sumDifferences(gotLog.data(), wantLog.data(), count), 0)
             << k.name << " sumLog N=" << N << " count=" << count;
       }
     }
