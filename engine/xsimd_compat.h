@@ -39,6 +39,14 @@
     "xsimd outside the supported releases 8.1 to 14.x: take one from github.com/xtensor-stack/xsimd/releases or a distribution's package (Debian: libxsimd-dev; scripts/fetch_xsimd.sh SUITE)"
 #endif
 
+// The build passes the release it found (MAJOR * 100 + MINOR): the headers
+// compiled must be that release.
+#if defined(VORAL_XSIMD_CONFIGURED_VERSION) && \
+    VORAL_XSIMD_CONFIGURED_VERSION != XSIMD_VERSION_MAJOR * 100 + XSIMD_VERSION_MINOR
+#error \
+    "these xsimd headers are not the release the build was configured with: another xsimd comes first on the include path"
+#endif
+
 #include <xsimd/xsimd.hpp>
 
 #if XSIMD_WITH_NEON64
