@@ -10,6 +10,7 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/XsimdVersion.cmake)
 voral_check_xsimd_version(${VORAL_XSIMD_INCLUDE_DIR})
 message(STATUS "xsimd ${VORAL_XSIMD_VERSION} in ${VORAL_XSIMD_INCLUDE_DIR}")
+set(VORAL_XSIMD_VERSION_FOUND ${VORAL_XSIMD_VERSION} CACHE INTERNAL "xsimd's release (MAJOR.MINOR)")
 add_library(voral_xsimd INTERFACE)
 target_include_directories(voral_xsimd SYSTEM INTERFACE ${VORAL_XSIMD_INCLUDE_DIR})
 # The release read here, which the compiled headers must be (another xsimd
