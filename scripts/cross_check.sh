@@ -10,9 +10,9 @@
 #   aarch64    C++ tests cross built for 64-bit ARM Linux against the newest
 #              of those xsimd releases and run under QEMU; the NEON kernel
 #              object checked for vector arithmetic   (build-aarch64/)
-#   aarch64-installed
+#   aarch64-system
 #              the same against the installed xsimd
-#                                                     (build-aarch64-installed/)
+#                                                     (build-aarch64-system/)
 #   mingw      every source of both MEX files compiled for 64-bit Windows
 #              with -Wall -Wextra -Werror; each gateway exports mexFunction
 #                                                         (build-mingw/)
@@ -138,12 +138,12 @@ fi
 # lane mask of their own, so the kernels take the lane bits from the
 # register there, which only this build runs.
 t0=$SECONDS
-installed_dir=$root/build-aarch64-installed
-if configure_and_build aarch64-installed "$installed_dir" -S "$root" -UVORAL_XSIMD_INCLUDE_DIR \
+system_dir=$root/build-aarch64-system
+if configure_and_build aarch64-system "$system_dir" -S "$root" -UVORAL_XSIMD_INCLUDE_DIR \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" &&
-  run_tests aarch64-installed "$installed_dir"; then
-  version=$(sed -n 's/^VORAL_XSIMD_VERSION_FOUND:INTERNAL=//p' "$installed_dir/CMakeCache.txt")
-  verdict aarch64-installed PASS "xsimd $version: $test_count tests passed under QEMU ($((SECONDS - t0)) s)"
+  run_tests aarch64-system "$system_dir"; then
+  version=$(sed -n 's/^VORAL_XSIMD_VERSION_FOUND:INTERNAL=//p' "$system_dir/CMakeCache.txt")
+  verdict aarch64-system PASS "xsimd $version: $test_count tests passed under QEMU ($((SECONDS - t0)) s)"
 fi
 
 # The object check tells vector from scalar code: first on a fixture built
