@@ -75,8 +75,9 @@ inline xsimd::batch_bool<T, A> boolCast(const xsimd::batch_bool<U, A>& b) {
   return xsimd::batch_bool_cast<T>(b);
 #else
   // 8.x converts between float and int32_t, double and int64_t only.
+  using Result = xsimd::batch_bool<T, A>;
   const auto cast = xsimd::bool_cast(b);
-  static_assert(std::is_same<decltype(cast), const xsimd::batch_bool<T, A> >::value,
+  static_assert(std::is_same<decltype(cast), const Result>::value,
                 "xsimd 8 has no such comparison conversion");
   return cast;
 #endif
