@@ -19,13 +19,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include <xsimd/xsimd.hpp>
-
 #include "classifier/block_kernels.h"
 #include "classifier/block_kernels_testing.h"
 #include "classifier/decision_rule.h"
 #include "engine/ln2.h"
 #include "engine/log_float_simd.h"
+#include "engine/xsimd_compat.h"
 
 namespace VORAL_SIMD_NAMESPACE {
 
@@ -34,28 +33,7 @@ using FloatBatch = xsimd::batch<float, A>;
 template <class A>
 using IntBatch = xsimd::batch<int32_t, A>;
 
-// One bit per lane of a comparison's result, lane 0 in bit 0.
-#if XSIMD_WITH_SSE2
-inline uint32_t laneBits(const xsimd::batch_bool<float, xsimd::sse2>& b) {
-  return static_cast<uint32_t>(_mm_movemask_ps(b));
-}
-#endif
-#if XSIMD_WITH_AVX2
-inline uint32_t laneBits(const xsimd::batch_bool<float, xsimd::avx2>& b) {
-  return static_cast<uint32_t>(_mm256_movemask_ps(b));
-}
-#endif
-#if XSIMD_WITH_AVX512BW
-inline uint32_t laneBits(const xsimd::batch_bool<float, xsimd::avx512bw>& b) {
-  return static_cast<uint32_t>(static_cast<__mmask16>(b));
-}
-#endif
-#if XSIMD_WITH_NEON64
-inline uint32_t laneBits(const xsimd::batch_bool<float, xsimd::neon64>& b) {
-  const uint32x4_t weights = {1, 2, 4, 8};
-  return vaddvq_u32(vandq_u32(b, weights));
-}
-#endif
+using xsimd_compat::laneBits;
 
 // The index of the lowest set bit of a nonzero word.
 inline int lowestBit(uint32_t bits) {
@@ -148,17 +126,17 @@ template <class A>
 FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
   using B = FloatBatch<A>;
   using I = IntBatch<A>;
-  const I bits = xsimd::bitwise_cast<I>(x);
+  const I bits = xsimd_compat::bitwiseCast<int32_t>(x);
   const I e = (bits >> 23) - I(127);
-  const B m0 = xsimd::bitwise_cast<B>((bits & I(0x007FFFFF)) | I(0x3F800000));
+  const B m0 = xsimd_compat::bitwiseCast<float>((bits & I(0x007FFFFF)) | I(0x3F800000));
   const xsimd::batch_bool<float, A> big = m0 > B(1.41421356f);
   const B m = xsimd::select(big, m0 * B(0.5f), m0);
-  const I eAdjusted = e + xsimd::select(xsimd::bool_cast(big), I(1), I(0));
+  const I eAdjusted = e + xsimd::select(xsimd_compat::boolCast<int32_t>(big), I(1), I(0));
   const B z = m - B(1.0f);
   const B p =
       (((B(0.179630306f) * z - B(0.272192107f)) * z + B(0.335869449f)) * z - B(0.499336501f)) * z;
   const B lnm = z + z * p;
-  const B ef = xsimd::to_float(eAdjusted);
+  const B ef = xsimd_compat::batchCast<float>(eAdjusted);
   return (lnm + ef * B(ln2::kFloatLo)) + ef * B(ln2::kFloatHi);
 }
 

@@ -10,8 +10,19 @@ find_path(VORAL_XSIMD_INCLUDE_DIR xsimd/xsimd.hpp DOC "Folder holding xsimd/xsim
 if(NOT VORAL_XSIMD_INCLUDE_DIR)
   message(FATAL_ERROR "xsimd not found (Debian: libxsimd-dev); set VORAL_XSIMD_INCLUDE_DIR")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/XsimdVersion.cmake)
+voral_check_xsimd_version(${VORAL_XSIMD_INCLUDE_DIR})
+message(STATUS "xsimd ${VORAL_XSIMD_VERSION} in ${VORAL_XSIMD_INCLUDE_DIR}")
+set(VORAL_XSIMD_VERSION_FOUND ${VORAL_XSIMD_VERSION} CACHE INTERNAL "xsimd's release (MAJOR.MINOR)")
 add_library(voral_xsimd INTERFACE)
 target_include_directories(voral_xsimd SYSTEM INTERFACE ${VORAL_XSIMD_INCLUDE_DIR})
+# The release read here, which the compiled headers must be (another xsimd
+# earlier on the include path would otherwise go unnoticed).
+string(REPLACE "." ";" _xsimd_parts ${VORAL_XSIMD_VERSION})
+list(GET _xsimd_parts 0 _xsimd_major)
+list(GET _xsimd_parts 1 _xsimd_minor)
+math(EXPR _xsimd_number "${_xsimd_major} * 100 + ${_xsimd_minor}")
+target_compile_definitions(voral_xsimd INTERFACE VORAL_XSIMD_CONFIGURED_VERSION=${_xsimd_number})
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x64)$")
   set(VORAL_ARCH x86_64)

@@ -1,5 +1,5 @@
 // logFloat on an xsimd batch of floats: lane for lane the bits of the scalar
-// logFloat (log_float.h), for any xsimd 8.1 architecture with 64-bit integer
+// logFloat (log_float.h), for any xsimd architecture with 64-bit integer
 // and double lanes (sse2, avx2, avx512bw, neon64, ...).
 //
 // The floats' bits are reduced in 32-bit lanes; each 64-bit lane then holds an
@@ -15,10 +15,9 @@
 
 #include <cstdint>
 
-#include <xsimd/xsimd.hpp>
-
 #include "engine/log_float.h"
 #include "engine/log_float_core.h"
+#include "engine/xsimd_compat.h"
 
 // The evaluation helpers are inlined (a call would pass the batches through
 // memory); the paths for special lanes and for lanes near a midpoint are out of
@@ -43,7 +42,7 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> widenReducedMantissa(
   using U = xsimd::batch<uint64_t, Arch>;
   const U field = shifted & U(uint64_t{0x000fffffe0000000});
   const U base((uint64_t{log_float_core::kReducedLowBits} << 29) + (uint64_t{896} << 52));
-  return xsimd::bitwise_cast<xsimd::batch<double, Arch>>(field + base);
+  return xsimd_compat::bitwiseCast<double>(field + base);
 }
 
 // The small non-negative integer n held in a 64-bit lane's low 32 bits, as a
@@ -54,7 +53,8 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> widenBiasedInt(
   using U = xsimd::batch<uint64_t, Arch>;
   using D = xsimd::batch<double, Arch>;
   const U magic = n | U(uint64_t{0x4330000000000000});  // 2^52 + n
-  return xsimd::bitwise_cast<D>(magic) - D(4503599627370496.0 + log_float_core::kExponentBias);
+  return xsimd_compat::bitwiseCast<double>(magic) -
+         D(4503599627370496.0 + log_float_core::kExponentBias);
 }
 
 // The result bits (ln x rounded to float, sign left out) and the distance
@@ -69,13 +69,12 @@ struct Evaluated {
 template <class Arch>
 VORAL_LOG_FLOAT_INLINE Evaluated<Arch> evaluateReduced(const xsimd::batch<int32_t, Arch>& e,
                                                        const xsimd::batch<int32_t, Arch>& kb) {
-  using I = xsimd::batch<int32_t, Arch>;
   using U = xsimd::batch<uint64_t, Arch>;
   using D = xsimd::batch<double, Arch>;
   using namespace log_float_core;
   // Even lanes in the low, odd lanes in the high halves of 64-bit lanes.
-  const U e64 = xsimd::bitwise_cast<U>(e);
-  const U k64 = xsimd::bitwise_cast<U>(kb);
+  const U e64 = xsimd_compat::bitwiseCast<uint64_t>(e);
+  const U k64 = xsimd_compat::bitwiseCast<uint64_t>(kb);
   const U low32(uint64_t{0xffffffff});
   const D yEven =
       logOfReduced(widenReducedMantissa<Arch>(e64 << 29), widenBiasedInt<Arch>(k64 & low32));
@@ -88,11 +87,12 @@ VORAL_LOG_FLOAT_INLINE Evaluated<Arch> evaluateReduced(const xsimd::batch<int32_
   // after the shift) stays out of the 32 bits kept.
   const U offset(kNearOffset - (uint64_t{896} << 52));
   const U mask(kNearMask);
-  const U vEven = xsimd::bitwise_cast<U>(yEven) + offset;
-  const U vOdd = xsimd::bitwise_cast<U>(yOdd) + offset;
+  const U vEven = xsimd_compat::bitwiseCast<uint64_t>(yEven) + offset;
+  const U vOdd = xsimd_compat::bitwiseCast<uint64_t>(yOdd) + offset;
   const U rounded = ((vEven >> 29) & low32) | ((vOdd >> 29) << 32);
   const U distance = (vEven & mask) | ((vOdd & mask) << 32);
-  return {xsimd::bitwise_cast<I>(rounded), xsimd::bitwise_cast<I>(distance)};
+  return {xsimd_compat::bitwiseCast<int32_t>(rounded),
+          xsimd_compat::bitwiseCast<int32_t>(distance)};
 }
 
 // The lanes flagged in redo (their double result lies near a midpoint),
@@ -121,10 +121,10 @@ VORAL_LOG_FLOAT_NOINLINE xsimd::batch<float, Arch> logFloatAnyInput(
   using I = xsimd::batch<int32_t, Arch>;
   using F = xsimd::batch<float, Arch>;
   using namespace log_float_core;
-  const I xb = xsimd::bitwise_cast<I>(x);
+  const I xb = xsimd_compat::bitwiseCast<int32_t>(x);
   const I one(0x3f800000);
   const auto subnormal = xb < I(0x00800000);
-  const I asInteger = xsimd::bitwise_cast<I>(xsimd::batch_cast<float>(xb));
+  const I asInteger = xsimd_compat::bitwiseCast<int32_t>(xsimd_compat::batchCast<float>(xb));
   const I reduced =
       xsimd::select(subnormal, asInteger, xb) - I(static_cast<int32_t>(kReducedLowBits));
   const I kb = (reduced >> 23) +
@@ -136,7 +136,8 @@ VORAL_LOG_FLOAT_NOINLINE xsimd::batch<float, Arch> logFloatAnyInput(
       xsimd::select((xb & I(0x7fffffff)) == I(0), I(static_cast<int32_t>(0xff800000u)),
                     xsimd::select(xb == I(0x7f800000), I(0x7f800000), I(0x7fc00000))));
   const I sign = xsimd::select(xb < one, I(INT32_MIN), I(0));
-  const F result = xsimd::bitwise_cast<F>(xsimd::select(regular, e.magnitude | sign, fixed));
+  const F result =
+      xsimd_compat::bitwiseCast<float>(xsimd::select(regular, e.magnitude | sign, fixed));
   const auto near = regular & (e.distance == I(0));
   if (xsimd::any(near)) return redoNearLanes<Arch>(x, result, xsimd::select(near, I(1), I(0)));
   return result;
@@ -147,7 +148,7 @@ xsimd::batch<float, Arch> logFloat(const xsimd::batch<float, Arch>& x) {
   using I = xsimd::batch<int32_t, Arch>;
   using F = xsimd::batch<float, Arch>;
   using namespace log_float_core;
-  const I xb = xsimd::bitwise_cast<I>(x);
+  const I xb = xsimd_compat::bitwiseCast<int32_t>(x);
   const I one(0x3f800000);
   // Normal positive finite: xb - 0x00800000 below 0x7f000000 unsigned, that is
   // xb - 0x00800000 - 2^31 (wrapping) below 0x7f000000 - 2^31 signed.
@@ -158,7 +159,7 @@ xsimd::batch<float, Arch> logFloat(const xsimd::batch<float, Arch>& x) {
   const Evaluated<Arch> e = evaluateReduced<Arch>(reduced, (reduced >> 23) + I(kExponentBias));
   // ln x < 0 exactly for x < 1.
   const F result =
-      xsimd::bitwise_cast<F>(e.magnitude | xsimd::select(xb < one, I(INT32_MIN), I(0)));
+      xsimd_compat::bitwiseCast<float>(e.magnitude | xsimd::select(xb < one, I(INT32_MIN), I(0)));
   const auto near = e.distance == I(0);
   if (xsimd::any(near)) return redoNearLanes<Arch>(x, result, xsimd::select(near, I(1), I(0)));
   return result;

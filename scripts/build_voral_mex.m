@@ -13,7 +13,8 @@ function calls = build_voral_mex(outdir, varargin)
 %                      Windows builds of OpenCV name it: 'opencv_world4100',
 %                      'opencv_core4100' (default: the release library found
 %                      in 'OpenCVLib'; 'opencv_core' elsewhere)
-%     'XsimdInclude'   folder holding xsimd/xsimd.hpp (default: searched)
+%     'XsimdInclude'   folder holding xsimd/xsimd.hpp, a release from 8.1 to
+%                      14.x (default: searched)
 %     'Static'         on Linux, link libopencv_core.a with its symbols hidden
 %                      (default true where the archive exists, so that an
 %                      OpenCV that the host has loaded cannot clash with it);
@@ -470,11 +471,15 @@ end
 function args = findXsimd(opts, tc, sources)
   args = {};
   if ~isempty(opts.XsimdInclude)
+    if ~opts.DryRun
+      checkXsimdVersion(opts.XsimdInclude);
+    end
     args = {['-I' opts.XsimdInclude]};
     return;
   end
   found = firstExisting(candidateRoots(tc, 'include', {''}), {fullfile('xsimd', 'xsimd.hpp')});
   if ~isempty(found)
+    checkXsimdVersion(found);
     if ~strcmp(found, '/usr/include')
       args = {['-I' found]};
     end
@@ -485,6 +490,31 @@ function args = findXsimd(opts, tc, sources)
       error('build_voral_mex:xsimd', ...
             'xsimd headers not found; pass ''XsimdInclude'', the folder holding xsimd/xsimd.hpp');
     end
+  end
+end
+
+% Stops unless the xsimd in a folder is a release that the kernels are
+% written for: 8.1 to 14.x, read from xsimd/config/xsimd_config.hpp.
+function checkXsimdVersion(folder)
+  where = ['take a release from https://github.com/xtensor-stack/xsimd/releases (its include ' ...
+           'folder) or a package (Debian and Ubuntu: libxsimd-dev; Homebrew, vcpkg, ' ...
+           'conda-forge: xsimd) and pass its folder as ''XsimdInclude'''];
+  config = fullfile(folder, 'xsimd', 'config', 'xsimd_config.hpp');
+  text = '';
+  if exist(config, 'file')
+    text = fileread(config);
+  end
+  major = regexp(text, '#define\s+XSIMD_VERSION_MAJOR\s+(\d+)', 'tokens', 'once');
+  minor = regexp(text, '#define\s+XSIMD_VERSION_MINOR\s+(\d+)', 'tokens', 'once');
+  if isempty(major) || isempty(minor)
+    error('build_voral_mex:xsimdVersion', ...
+          'no xsimd version in %s; the supported releases are 8.1 to 14.x: %s', config, where);
+  end
+  v = [str2double(major{1}), str2double(minor{1})];
+  if v(1) < 8 || (v(1) == 8 && v(2) < 1) || v(1) > 14
+    error('build_voral_mex:xsimdVersion', ...
+          'xsimd %d.%d in %s is outside the supported releases 8.1 to 14.x: %s', ...
+          v(1), v(2), folder, where);
   end
 end
 

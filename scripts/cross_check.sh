@@ -2,9 +2,17 @@
 # The builds for other compilers and targets, each with a one-line verdict:
 #   g++-11     C++ tests built with GCC 11 and run        (build-gcc11/)
 #   clang      C++ tests built with clang and run         (build-clang/)
-#   aarch64    C++ tests cross built for 64-bit ARM Linux and run under
-#              QEMU; the NEON kernel object checked for vector arithmetic
-#                                                         (build-aarch64/)
+#   xsimd-trixie, xsimd-sid
+#              C++ tests, golden hashes included, built against Debian 13's
+#              and Debian unstable's xsimd (13.x, 14.x), which
+#              scripts/fetch_xsimd.sh fetches into its cache without
+#              installing anything          (build-xsimd-trixie/, -sid/)
+#   aarch64    C++ tests cross built for 64-bit ARM Linux against the newest
+#              of those xsimd releases and run under QEMU; the NEON kernel
+#              object checked for vector arithmetic   (build-aarch64/)
+#   aarch64-system
+#              the same against the installed xsimd
+#                                                     (build-aarch64-system/)
 #   mingw      every source of both MEX files compiled for 64-bit Windows
 #              with -Wall -Wextra -Werror; each gateway exports mexFunction
 #                                                         (build-mingw/)
@@ -88,13 +96,54 @@ for entry in "g++-11:g++-11:build-gcc11" "clang:clang++:build-clang"; do
   fi
 done
 
+# Other xsimd releases: the C++ tests against each, in its own folder.
+newest_xsimd=
+newest_xsimd_version=
+for suite in trixie sid; do
+  step=xsimd-$suite
+  t0=$SECONDS
+  dir=$root/build-xsimd-$suite
+  mkdir -p "$dir"
+  if ! include=$(bash "$root/scripts/fetch_xsimd.sh" "$suite" 2>"$dir/fetch.log"); then
+    verdict "$step" FAIL "libxsimd-dev of $suite not fetched ($dir/fetch.log)"
+    show_log "$dir/fetch.log"
+    continue
+  fi
+  version=$(cat "$include/../../version")
+  if configure_and_build "$step" "$dir" -S "$root" -DVORAL_XSIMD_INCLUDE_DIR="$include" \
+      -DVORAL_MEX=OFF -DVORAL_BUILD_BENCHMARKS=OFF &&
+    run_tests "$step" "$dir"; then
+    verdict "$step" PASS "xsimd $version: $test_count tests passed ($((SECONDS - t0)) s)"
+  fi
+  newest_xsimd=$include
+  newest_xsimd_version=$version
+done
+
 # aarch64: cross build, tests under QEMU, then the kernel object.
 t0=$SECONDS
 dir=$root/build-aarch64
-if configure_and_build aarch64 "$dir" -S "$root" \
+xsimd_args=(-UVORAL_XSIMD_INCLUDE_DIR)
+xsimd_text="the installed xsimd"
+if [ -n "$newest_xsimd" ]; then
+  xsimd_args=(-DVORAL_XSIMD_INCLUDE_DIR="$newest_xsimd")
+  xsimd_text="xsimd $newest_xsimd_version"
+fi
+if configure_and_build aarch64 "$dir" -S "$root" "${xsimd_args[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" &&
   run_tests aarch64 "$dir"; then
-  verdict aarch64 PASS "$test_count tests passed under QEMU ($((SECONDS - t0)) s)"
+  verdict aarch64 PASS "$xsimd_text: $test_count tests passed under QEMU ($((SECONDS - t0)) s)"
+fi
+
+# The same against the installed xsimd: releases before 14.1 have no NEON
+# lane mask of their own, so the kernels take the lane bits from the
+# register there, which only this build runs.
+t0=$SECONDS
+system_dir=$root/build-aarch64-system
+if configure_and_build aarch64-system "$system_dir" -S "$root" -UVORAL_XSIMD_INCLUDE_DIR \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" &&
+  run_tests aarch64-system "$system_dir"; then
+  version=$(sed -n 's/^VORAL_XSIMD_VERSION_FOUND:INTERNAL=//p' "$system_dir/CMakeCache.txt")
+  verdict aarch64-system PASS "xsimd $version: $test_count tests passed under QEMU ($((SECONDS - t0)) s)"
 fi
 
 # The object check tells vector from scalar code: first on a fixture built
