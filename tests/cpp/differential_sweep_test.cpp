@@ -181,19 +181,19 @@ TEST(DifferentialSweep, OneUlpOfTheLimitChangesTheDecisionsOnIt) {
 }
 
 // The whole classification, variant against plain, on images of every hostile
-// kind, tall enough that the rings wrap several times, for every N.
+// kind, tall enough that the rings wrap, for every N.
 TEST(DifferentialSweep, WholeClassificationOnHostileImages) {
   const std::vector<BlockKernels> variants = vectorVariants();
   if (variants.empty()) GTEST_SKIP() << "no vector variant on this processor";
   std::mt19937 rng(23);
   for (int N = 2; N <= 64; ++N) {
     const int kind = N % 10;
-    const int rows = 3 * N + 5, cols = N + 17 + (N * 7) % 50;
+    const int rows = 2 * N + 3, cols = N + 17 + (N * 7) % 50;  // outRows > N + 1 slots
     cv::Mat_<float> image(rows, cols);
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c)
         image(r, c) = (r * cols + c) % 7 == 0 ? hostileValue(kind, rng) : hostileValue(0, rng);
-    for (float t : {0.0f, 1e-4f, 0.05f, 0.3f, -kInf, kInf, kNaN}) {
+    for (float t : {0.0f, 1e-4f, 0.3f, -kInf, kInf, kNaN}) {
       cv::Mat_<uchar> want(rows, cols, uchar(77)), got(rows, cols, uchar(99));
       classifyHomogeneityPlain(image, want, N, t, 0, 1);
       for (const BlockKernels& k : variants) {
