@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
+#include "floorclamp/double_lanes.h"
 
-// Elements per chunk of raiseSinglesToFloor: a fixed count, so that the
-// chunk's conversions and selects vectorise without a runtime trip count.
-constexpr int kChunk = 8;
+namespace {
 
 inline double raisedSingle(double value, float floor) {
   const float v = static_cast<float>(value);
@@ -40,11 +38,18 @@ void raiseToFloor(cv::Mat_<float>& image, float floor) {
   }
 }
 
-void raiseSinglesToFloor(const double* __restrict in, size_t count, float floor,
-                         double* __restrict out) {
+void raiseSinglesToFloor(const double* in, size_t count, float floor, double* out) {
   size_t i = 0;
-  for (; i + kChunk <= count; i += kChunk) {
-    for (int k = 0; k < kChunk; ++k) out[i + k] = raisedSingle(in[i + k], floor);
+#if VORAL_DOUBLE_LANES
+  // In double precision throughout: widening is exact and keeps the order,
+  // so floor > float(v) exactly when double(floor) > double(float(v)), and
+  // the select gives the bits of double(floor) or of double(float(v)).
+  using B = DoubleLanes;
+  const B raised(static_cast<double>(floor));
+  for (; i + B::size <= count; i += B::size) {
+    const B v = roundedToSingle(B::load_unaligned(in + i));
+    xsimd::select(raised > v, raised, v).store_unaligned(out + i);
   }
+#endif
   for (; i < count; ++i) out[i] = raisedSingle(in[i], floor);
 }
