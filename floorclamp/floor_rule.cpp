@@ -46,6 +46,18 @@ void raiseSinglesToFloor(const double* in, size_t count, float floor, double* ou
   // the select gives the bits of double(floor) or of double(float(v)).
   using B = DoubleLanes;
   const B raised(static_cast<double>(floor));
+  // Four batches a step, then one at a time: the loop's own overhead is
+  // spread over more elements.
+  for (; i + 4 * B::size <= count; i += 4 * B::size) {
+    const B v0 = roundedToSingle(B::load_unaligned(in + i));
+    const B v1 = roundedToSingle(B::load_unaligned(in + i + B::size));
+    const B v2 = roundedToSingle(B::load_unaligned(in + i + 2 * B::size));
+    const B v3 = roundedToSingle(B::load_unaligned(in + i + 3 * B::size));
+    xsimd::select(raised > v0, raised, v0).store_unaligned(out + i);
+    xsimd::select(raised > v1, raised, v1).store_unaligned(out + i + B::size);
+    xsimd::select(raised > v2, raised, v2).store_unaligned(out + i + 2 * B::size);
+    xsimd::select(raised > v3, raised, v3).store_unaligned(out + i + 3 * B::size);
+  }
   for (; i + B::size <= count; i += B::size) {
     const B v = roundedToSingle(B::load_unaligned(in + i));
     xsimd::select(raised > v, raised, v).store_unaligned(out + i);

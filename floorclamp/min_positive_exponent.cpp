@@ -29,10 +29,11 @@ inline double takeSmaller(double m, double v) {
 #if VORAL_DOUBLE_LANES
 using B = DoubleLanes;
 
-// Four batches a step, each with its own chain of minima, so that the loop
-// is not bound by the latency of one chain (written out: GCC does not unroll
-// an inner loop at -O2).
-constexpr size_t kStep = 4 * B::size;
+// Eight batches a step, each with its own chain of minima, so that the loop
+// is bound neither by the latency of one chain nor by its own overhead
+// (written out: GCC does not unroll an inner loop at -O2). Eight minima and
+// the two constants fit in SSE2's sixteen registers.
+constexpr size_t kStep = 8 * B::size;
 
 // Each lane's minimum taken with the candidate of v: v itself where it
 // rounds to a positive single, +inf for every other value, NaN included.
@@ -45,15 +46,20 @@ inline B takeSmaller(const B& m, const B& v) {
 // takes part in a minimum, so the order in which lanes and chains are
 // combined does not change the result.
 double vectorScan(const double* data, size_t count, size_t* done) {
-  B m0(kInf), m1(kInf), m2(kInf), m3(kInf);
+  B m0(kInf), m1(kInf), m2(kInf), m3(kInf), m4(kInf), m5(kInf), m6(kInf), m7(kInf);
   size_t i = 0;
   for (; i + kStep <= count; i += kStep) {
     m0 = takeSmaller(m0, B::load_unaligned(data + i));
     m1 = takeSmaller(m1, B::load_unaligned(data + i + B::size));
     m2 = takeSmaller(m2, B::load_unaligned(data + i + 2 * B::size));
     m3 = takeSmaller(m3, B::load_unaligned(data + i + 3 * B::size));
+    m4 = takeSmaller(m4, B::load_unaligned(data + i + 4 * B::size));
+    m5 = takeSmaller(m5, B::load_unaligned(data + i + 5 * B::size));
+    m6 = takeSmaller(m6, B::load_unaligned(data + i + 6 * B::size));
+    m7 = takeSmaller(m7, B::load_unaligned(data + i + 7 * B::size));
   }
-  const B m = xsimd::min(xsimd::min(m0, m1), xsimd::min(m2, m3));
+  const B m = xsimd::min(xsimd::min(xsimd::min(m0, m1), xsimd::min(m2, m3)),
+                         xsimd::min(xsimd::min(m4, m5), xsimd::min(m6, m7)));
   double lanes[B::size];
   m.store_unaligned(lanes);
   double smallest = kInf;
