@@ -12,5 +12,5 @@
 #endif
 
 #if VORAL_LANGUAGE_LEVEL < 201703L || (defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 7)
-#error "VORAL_classifier and liftfloor need a C++17 compiler and library (<optional>), with C++17 on (-std=c++17, /std:c++17): GCC 7 or later; with MATLAB's MinGW-w64 add-on, its GCC 8.1 version (GCC 6.3 cannot build them)"
+#error "VORAL_classifier and liftfloor need C++17 and <optional>: GCC 7 on (MinGW-w64: GCC 8.1)"
 #endif

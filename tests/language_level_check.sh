@@ -15,7 +15,7 @@ xsimd_include=$4
 mex_include=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-message='need a C++17 compiler'
+message='need C++17 and <optional>'
 
 mkdir "$work/include" "$work/absent"
 ln -s "$xsimd_include/xsimd" "$work/include/xsimd"
