@@ -146,6 +146,41 @@ void liftTwoPasses(benchmark::State& state) {
   perElement(state);
 }
 
+// Each of liftfloor's passes on its own, on a side-by-side matrix of the
+// same values: in the cache (256) and from memory (4096).
+std::vector<double> valuesOfSide(int side) {
+  std::vector<double> d(size_t(side) * side);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-0.1, 1.0);
+  for (double& v : d) v = u(rng);
+  return d;
+}
+
+void perElementOfSide(benchmark::State& state, int side) {
+  state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+}
+
+void scanPass(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const std::vector<double> data = valuesOfSide(side);
+  for (auto _ : state) {
+    float m = smallestPositiveSingle(data.data(), data.size());
+    benchmark::DoNotOptimize(m);
+  }
+  perElementOfSide(state, side);
+}
+
+void clampPass(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const std::vector<double> data = valuesOfSide(side);
+  std::vector<double> out(data.size());
+  for (auto _ : state) {
+    raiseSinglesToFloor(data.data(), data.size(), 0.0625f, out.data());
+    benchmark::ClobberMemory();
+  }
+  perElementOfSide(state, side);
+}
+
 void copyDoubles(benchmark::State& state) {
   const std::vector<double>& data = columnMajor();
   std::vector<double> out(data.size());
@@ -172,5 +207,15 @@ BENCHMARK(floorClamp)->Name("floorclamp/exponent_and_clamp")->Unit(benchmark::kM
 BENCHMARK(liftImagePath)->Name("liftfloor/image_path")->Unit(benchmark::kMillisecond);
 BENCHMARK(liftTwoPasses)->Name("liftfloor/two_passes")->Unit(benchmark::kMillisecond);
 BENCHMARK(copyDoubles)->Name("liftfloor/memcpy_floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(scanPass)
+    ->Name("liftfloor/scan_pass")
+    ->Arg(256)
+    ->Arg(4096)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(clampPass)
+    ->Name("liftfloor/clamp_pass")
+    ->Arg(256)
+    ->Arg(4096)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,8 @@
 // before any function of the files that compute.
 #pragma once
 
+#include "engine/language_level.h"
+
 #if defined(_MSC_VER) && !defined(__clang__)
 #pragma fp_contract(off)
 #elif defined(__clang__)

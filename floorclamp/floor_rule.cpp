@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
+#include "floorclamp/double_lanes.h"
 
-// Elements per chunk of raiseSinglesToFloor: a fixed count, so that the
-// chunk's conversions and selects vectorise without a runtime trip count.
-constexpr int kChunk = 8;
+namespace {
 
 inline double raisedSingle(double value, float floor) {
   const float v = static_cast<float>(value);
@@ -40,11 +38,30 @@ void raiseToFloor(cv::Mat_<float>& image, float floor) {
   }
 }
 
-void raiseSinglesToFloor(const double* __restrict in, size_t count, float floor,
-                         double* __restrict out) {
+void raiseSinglesToFloor(const double* in, size_t count, float floor, double* out) {
   size_t i = 0;
-  for (; i + kChunk <= count; i += kChunk) {
-    for (int k = 0; k < kChunk; ++k) out[i + k] = raisedSingle(in[i + k], floor);
+#if VORAL_DOUBLE_LANES
+  // In double precision throughout: widening is exact and keeps the order,
+  // so floor > float(v) exactly when double(floor) > double(float(v)), and
+  // the select gives the bits of double(floor) or of double(float(v)).
+  using B = DoubleLanes;
+  const B raised(static_cast<double>(floor));
+  // Four batches a step, then one at a time: the loop's own overhead is
+  // spread over more elements.
+  for (; i + 4 * B::size <= count; i += 4 * B::size) {
+    const B v0 = roundedToSingle(B::load_unaligned(in + i));
+    const B v1 = roundedToSingle(B::load_unaligned(in + i + B::size));
+    const B v2 = roundedToSingle(B::load_unaligned(in + i + 2 * B::size));
+    const B v3 = roundedToSingle(B::load_unaligned(in + i + 3 * B::size));
+    xsimd::select(raised > v0, raised, v0).store_unaligned(out + i);
+    xsimd::select(raised > v1, raised, v1).store_unaligned(out + i + B::size);
+    xsimd::select(raised > v2, raised, v2).store_unaligned(out + i + 2 * B::size);
+    xsimd::select(raised > v3, raised, v3).store_unaligned(out + i + 3 * B::size);
   }
+  for (; i + B::size <= count; i += B::size) {
+    const B v = roundedToSingle(B::load_unaligned(in + i));
+    xsimd::select(raised > v, raised, v).store_unaligned(out + i);
+  }
+#endif
   for (; i < count; ++i) out[i] = raisedSingle(in[i], floor);
 }

@@ -1,4 +1,6 @@
 // Entry point of the liftfloor MEX function:  B = liftfloor(A)
+#include "engine/language_level.h"
+
 #include <limits>
 #include <optional>
 

@@ -4,18 +4,13 @@
 #include <limits>
 
 #include "engine/log_float.h"
+#include "floorclamp/double_lanes.h"
 
 namespace {
 
 // ln 2 rounded to double, as log(2.0) gives it; a constant, so that the
 // quotient does not depend on the platform's library.
 constexpr double kLn2 = 0.69314718055994530942;
-
-// Accumulators of the double scan, one per position of a chunk: each chunk
-// updates them in a loop of fixed length without a carried dependence, which
-// GCC vectorises into packed compares and selects (at -O2 as well as -O3).
-// The minimum does not depend on the order in which elements are taken.
-constexpr int kLanes = 32;
 
 // Doubles at or below 2^-150 round to +0.0 in single precision (2^-150 is
 // halfway to the smallest subnormal, which rounds to even); all above it
@@ -30,6 +25,49 @@ inline double takeSmaller(double m, double v) {
   const double candidate = v > kRoundsToZero ? v : kInf;
   return candidate < m ? candidate : m;
 }
+
+#if VORAL_DOUBLE_LANES
+using B = DoubleLanes;
+
+// Eight batches a step, each with its own chain of minima, so that the loop
+// is bound neither by the latency of one chain nor by its own overhead
+// (written out: GCC does not unroll an inner loop at -O2). Eight minima and
+// the two constants fit in SSE2's sixteen registers.
+constexpr size_t kStep = 8 * B::size;
+
+// Each lane's minimum taken with the candidate of v: v itself where it
+// rounds to a positive single, +inf for every other value, NaN included.
+inline B takeSmaller(const B& m, const B& v) {
+  return xsimd::min(m, xsimd::select(v > B(kRoundsToZero), v, B(kInf)));
+}
+
+// The minimum of the scalar takeSmaller over data[0, *done), *done being
+// count rounded down to whole steps (count >= kStep). No NaN and no zero
+// takes part in a minimum, so the order in which lanes and chains are
+// combined does not change the result.
+double vectorScan(const double* data, size_t count, size_t* done) {
+  B m0(kInf), m1(kInf), m2(kInf), m3(kInf), m4(kInf), m5(kInf), m6(kInf), m7(kInf);
+  size_t i = 0;
+  for (; i + kStep <= count; i += kStep) {
+    m0 = takeSmaller(m0, B::load_unaligned(data + i));
+    m1 = takeSmaller(m1, B::load_unaligned(data + i + B::size));
+    m2 = takeSmaller(m2, B::load_unaligned(data + i + 2 * B::size));
+    m3 = takeSmaller(m3, B::load_unaligned(data + i + 3 * B::size));
+    m4 = takeSmaller(m4, B::load_unaligned(data + i + 4 * B::size));
+    m5 = takeSmaller(m5, B::load_unaligned(data + i + 5 * B::size));
+    m6 = takeSmaller(m6, B::load_unaligned(data + i + 6 * B::size));
+    m7 = takeSmaller(m7, B::load_unaligned(data + i + 7 * B::size));
+  }
+  const B m = xsimd::min(xsimd::min(xsimd::min(m0, m1), xsimd::min(m2, m3)),
+                         xsimd::min(xsimd::min(m4, m5), xsimd::min(m6, m7)));
+  double lanes[B::size];
+  m.store_unaligned(lanes);
+  double smallest = kInf;
+  for (double v : lanes) smallest = v < smallest ? v : smallest;
+  *done = i;
+  return smallest;
+}
+#endif
 
 }  // namespace
 
@@ -49,15 +87,12 @@ float smallestPositive(const cv::Mat_<float>& image) {
 }
 
 float smallestPositiveSingle(const double* data, size_t count) {
-  double lane[kLanes];
-  for (double& m : lane) m = kInf;
+  double m = kInf;
   size_t i = 0;
-  for (; i + kLanes <= count; i += kLanes) {
-    for (int k = 0; k < kLanes; ++k) lane[k] = takeSmaller(lane[k], data[i + k]);
-  }
-  for (; i < count; ++i) lane[0] = takeSmaller(lane[0], data[i]);
-  double m = lane[0];
-  for (int k = 1; k < kLanes; ++k) m = lane[k] < m ? lane[k] : m;
+#if VORAL_DOUBLE_LANES
+  if (count >= kStep) m = vectorScan(data, count, &i);
+#endif
+  for (; i < count; ++i) m = takeSmaller(m, data[i]);
   // A smallest value that rounds up to +inf in single precision is no finite
   // reference, as in the float image.
   return static_cast<float>(m);

@@ -11,6 +11,7 @@ bash "$root/scripts/build.sh"
 report="$build/bench/benchmarks.json"
 "$build/bench/voral_bench" --benchmark_min_time=0.3 --benchmark_repetitions="${REPS:-5}" \
   --benchmark_report_aggregates_only=true --benchmark_out="$report" --benchmark_out_format=json "$@"
-run_octave() { octave --no-gui --no-window-system --norc --quiet --eval "$1"; }
-run_octave "addpath('$root/bench'); benchmark_ratios('$report');"
-run_octave "addpath('$build/mex'); addpath('$root/bench'); octave_timing();"
+source "$root/scripts/octave_run.sh"
+octave_eval() { run_octave --no-gui --no-window-system --norc --quiet --eval "$1"; }
+octave_eval "addpath('$root/bench'); benchmark_ratios('$report');"
+octave_eval "addpath('$build/mex'); addpath('$root/bench'); octave_timing();"

@@ -213,7 +213,10 @@ function tc = toolchain(host, platform)
     tc.matlabFlags = tc.flags;
   else
     tc.flagVar = 'CXXFLAGS';
-    tc.flags = '-std=c++17 -ffp-contract=off -fno-fast-math';
+    % C++17 under the name that GCC 6 (the MinGW-w64 add-on's GCC 6.3) knows
+    % as well, so that such a compiler reaches the sources' own message on
+    % what they need instead of stopping at an unknown -std=c++17.
+    tc.flags = '-std=c++1z -ffp-contract=off -fno-fast-math';
     if ~any(strcmp(platform, {'maci64', 'maca64'}))
       % The kernels pass wide vectors only between inlined functions of one file.
       tc.flags = [tc.flags ' -Wno-psabi'];

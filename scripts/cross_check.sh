@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The builds for other compilers and targets, each with a one-line verdict:
-#   g++-11     C++ tests built with GCC 11 and run        (build-gcc11/)
+#   g++-11     the whole suite built with GCC 11 and run: the C++ tests, the
+#              MEX files and the Octave tests             (build-gcc11/)
 #   clang      C++ tests built with clang and run         (build-clang/)
 #   xsimd-trixie, xsimd-sid
 #              C++ tests, golden hashes included, built against Debian 13's
@@ -85,12 +86,13 @@ run_tests() {
   fi
 }
 
-# Native builds with another compiler: C++ tests only.
-for entry in "g++-11:g++-11:build-gcc11" "clang:clang++:build-clang"; do
-  IFS=: read -r step compiler dir <<<"$entry"
+# Native builds with another compiler: with GCC 11 (Ubuntu 22.04's, RHEL 9's)
+# the whole suite, with clang the C++ tests.
+for entry in "g++-11:g++-11:build-gcc11:ON" "clang:clang++:build-clang:OFF"; do
+  IFS=: read -r step compiler dir mex <<<"$entry"
   t0=$SECONDS
   if configure_and_build "$step" "$root/$dir" -S "$root" -DCMAKE_CXX_COMPILER="$compiler" \
-      -DVORAL_MEX=OFF -DVORAL_BUILD_BENCHMARKS=OFF &&
+      -DVORAL_MEX="$mex" -DVORAL_BUILD_BENCHMARKS=OFF &&
     run_tests "$step" "$root/$dir"; then
     verdict "$step" PASS "$test_count tests passed ($((SECONDS - t0)) s)"
   fi

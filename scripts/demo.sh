@@ -5,6 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 outdir=$(realpath -m "${1:-$root/out/demo}")
+source "$root/scripts/octave_run.sh"
 bash "$root/scripts/build.sh"
-octave --no-gui --no-window-system --norc --quiet --eval \
+run_octave --no-gui --no-window-system --norc --quiet --eval \
   "addpath('$build/mex'); addpath('$root/scripts'); voral_demo('$outdir');"

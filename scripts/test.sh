@@ -5,9 +5,10 @@
 #   2. runs the fuzz targets for FUZZ_SECONDS each (default 20);
 #   3. runs every C++ and Octave test through CTest in the sanitizer build
 #      (Octave with the sanitizer runtime preloaded), then in the normal one;
-#   4. builds and runs the C++ tests with g++-11, with clang, against Debian
-#      13's and unstable's xsimd and for aarch64 under QEMU, and compiles the
-#      MEX sources for Windows with MinGW-w64 (scripts/cross_check.sh).
+#   4. builds and runs the whole suite with g++-11, the C++ tests with clang,
+#      against Debian 13's and unstable's xsimd and for aarch64 under QEMU,
+#      and compiles the MEX sources for Windows with MinGW-w64
+#      (scripts/cross_check.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}

@@ -19,15 +19,13 @@ fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# (Octave 7 prints a harmless "ignoring const execution_exception" line on
-# exit in some set-ups; it is dropped from the error output.)
+source "$root/scripts/octave_run.sh"
 run() {
-  octave --no-gui --no-window-system --norc --quiet --eval \
-    "addpath('$build/mex'); addpath('$root/scripts'); validate_threshold($1);" \
-    2> >(grep -v 'ignoring const execution_exception' >&2)
+  run_octave --no-gui --no-window-system --norc --quiet --eval \
+    "addpath('$build/mex'); addpath('$root/scripts'); validate_threshold($1);"
 }
-export -f run
-export build root
+export -f run run_octave
+export build root voral_octave_exit_line
 
 start=$(date +%s)
 cases=()

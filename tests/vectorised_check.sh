@@ -1,36 +1,101 @@
 #!/usr/bin/env bash
-# Checks that GCC vectorises liftfloor's passes over the doubles with SSE2
-# (baseline x86-64) at -O2 and at -O3: the scan for the smallest positive
-# value uses packed minima, the clamp packed conversions and maxima.
+# Checks that liftfloor's passes over the doubles are vector code in what the
+# build's compiler makes of them for its target's baseline (x86-64: SSE2;
+# 64-bit ARM: NEON) at -O2, at -O3, and at -O2 with the compiler's
+# auto-vectoriser off, since the vector code is written out and must not
+# depend on it: the scan for the smallest positive value takes packed
+# compares and minima, the clamp packed conversions to single precision and
+# back and a packed compare (or the maximum it is equivalent to). The same
+# files built with their plain loops and the auto-vectoriser off must fail
+# the check, which shows that it tells vector from scalar code.
+#
+#   vectorised_check.sh CXX ROOT OPENCV_INCLUDE XSIMD_INCLUDE
 set -euo pipefail
 cxx=$1
 root=$2
 opencv_include=$3
+xsimd_include=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# xsimd's folder is often /usr/include itself, which must not come before a
+# cross compiler's own headers: a folder with a link to its xsimd/ stands in.
+mkdir "$work/include"
+ln -s "$xsimd_include/xsimd" "$work/include/xsimd"
+
+target=$("$cxx" -dumpmachine)
+reg='v[0-9]+'
+case "$target" in
+  x86_64-* | amd64-*)
+    scan_wants=('minpd' 'cmpltpd')
+    clamp_wants=('cvtpd2ps' 'cvtps2pd' 'cmpltpd|maxpd')
+    ;;
+  aarch64-*)
+    scan_wants=("fmin\s+$reg\.2d" "fcm(gt|lt)\s+$reg\.2d")
+    clamp_wants=("fcvtn\s+$reg\.2s" "fcvtl\s+$reg\.2d" "fcm(gt|lt)\s+$reg\.2d|fmax\s+$reg\.2d")
+    ;;
+  *)
+    echo "no vector code is known for the target $target"
+    exit 2
+    ;;
+esac
+if "$cxx" --version | grep -qi clang; then
+  no_vectoriser=(-fno-vectorize -fno-slp-vectorize)
+else
+  no_vectoriser=(-fno-tree-vectorize)
+fi
+
+# build NAME FLAGS...: both files to assembly as NAME-<file>.s.
+build() {
+  local name=$1
+  shift
+  for file in min_positive_exponent floor_rule; do
+    "$cxx" -std=c++17 "$@" -ffp-contract=off -fno-fast-math -Wall -Wextra -Werror \
+      -I"$root" -isystem "$opencv_include" -isystem "$work/include" \
+      -S -o "$work/$name-$file.s" "$root/floorclamp/$file.cpp"
+  done
+}
+
 # The body of one function in an assembly listing.
 body() { sed -n "/^$2:/,/\.cfi_endproc/p" "$1"; }
-status=0
-for level in -O2 -O3; do
-  for file in min_positive_exponent floor_rule; do
-    "$cxx" -std=c++17 "$level" -ffp-contract=off -fno-fast-math -I"$root" -I"$opencv_include" \
-      -S -o "$work/$file$level.s" "$root/floorclamp/$file.cpp" &
+
+# missing NAME: prints every wanted instruction that the functions lack.
+missing() {
+  local scan clamp want
+  scan=$(body "$work/$1-min_positive_exponent.s" _Z22smallestPositiveSinglePKdm)
+  clamp=$(body "$work/$1-floor_rule.s" _Z19raiseSinglesToFloorPKdmfPd)
+  if [ -z "$scan" ] || [ -z "$clamp" ]; then
+    echo "$1: a function is not in the listing"
+    return
+  fi
+  for want in "${scan_wants[@]}"; do
+    grep -Eq "$want" <<<"$scan" || echo "$1: smallestPositiveSingle has no $want"
   done
-done
+  for want in "${clamp_wants[@]}"; do
+    grep -Eq "$want" <<<"$clamp" || echo "$1: raiseSinglesToFloor has no $want"
+  done
+}
+
+build O2 -O2 &
+build O3 -O3 &
+build O2-no-vectoriser -O2 "${no_vectoriser[@]}" &
+build plain -O2 "${no_vectoriser[@]}" -DVORAL_FLOORCLAMP_PLAIN &
 for job in $(jobs -p); do wait "$job"; done
-for level in -O2 -O3; do
-  scan=$(body "$work/min_positive_exponent$level.s" _Z22smallestPositiveSinglePKdm)
-  clamp=$(body "$work/floor_rule$level.s" _Z19raiseSinglesToFloorPKdmfPd)
-  for want in minpd cmpltpd; do
-    if ! grep -q "$want" <<<"$scan"; then
-      echo "$level: smallestPositiveSingle has no $want"; status=1
-    fi
-  done
-  for want in cvtpd2ps maxps cvtps2pd; do
-    if ! grep -q "$want" <<<"$clamp"; then
-      echo "$level: raiseSinglesToFloor has no $want"; status=1
-    fi
-  done
+
+status=0
+for name in O2 O3 O2-no-vectoriser; do
+  found=$(missing "$name")
+  if [ -n "$found" ]; then
+    echo "$found"
+    status=1
+  fi
 done
-[ $status -eq 0 ] && echo "both passes vectorised at -O2 and -O3"
+if [ -z "$(missing plain)" ]; then
+  echo "the plain loops built without the auto-vectoriser pass the check: it cannot tell"
+  status=1
+fi
+if [ $status -eq 0 ]; then
+  echo "$target, $("$cxx" -dumpversion): both passes vector code at -O2, -O3 and without the" \
+    "auto-vectoriser; the plain loops are told apart"
+fi
 exit $status

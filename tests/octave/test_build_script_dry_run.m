@@ -133,7 +133,7 @@ function check_calls (calls, host, platform, extra, root, label)
       assert (! any (strncmp (words, "/fp:fast", 8)) && ! any (strncmp (words, "/fp:contract", 12)), what);
       assert (! any (strncmp (words, "-", 1)), [what ": GNU flags given to MSVC"]);
     else
-      assert (any (strcmp (words, "-std=c++17")) && any (strcmp (words, "-ffp-contract=off")), ...
+      assert (any (strcmp (words, "-std=c++1z")) && any (strcmp (words, "-ffp-contract=off")), ...
               [what ": C++17 and no contraction"]);
       assert (! any (strcmp (words, "-ffast-math")) && ! any (strncmp (words, "/", 1)), what);
       % Octave's flags from the environment replace its defaults.

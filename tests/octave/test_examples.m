@@ -43,6 +43,11 @@ function test_examples ()
     for b = 1:numel (blocks)
       run_block (blocks{b}{:});
     end
+    classifier = cellfun (@(b) strcmp (b{1}, "README.md") && ! isempty (strfind (b{2}, "VORAL_classifier(")), blocks);
+    assert (any (classifier), "README.md: no example of VORAL_classifier");
+    for b = find (classifier)
+      check_classifier_example (blocks{b}{2});
+    end
   unwind_protect_cleanup
     rmpath (stubs);
     warning (state);
@@ -67,4 +72,24 @@ function run_block (source, code)
               source, statement, mat2str (eval (shown{1}))));
     end
   end
+end
+
+% The README's example of VORAL_classifier does what its comment says: with
+% N = 7 and the edge before column 257 (as the example has them), the block
+% positions that straddle the edge are marked and the flat ones are not,
+% but for about the false-alarm rate of its threshold (1e-3).
+function check_classifier_example (code)
+  assert (! isempty (strfind (code, "VORAL_classifier(sqrt(img), 7, t)"))
+          && ! isempty (strfind (code, "(:, 257:end)")),
+          "README.md: the classifier example no longer has N = 7 and the edge at column 257");
+  rand ("seed", 1);
+  eval (code);
+  half = 3;
+  rows = 1 + half:size (mask, 1) - half;
+  straddling = mean (mask(rows, 255:258));
+  flat = mask(rows, [1 + half:250, 263:size(mask, 2) - half]);
+  assert (all (straddling >= 0.9), sprintf ("README.md: the edge's columns marked at %s only",
+                                            mat2str (straddling, 3)));
+  assert (mean (flat(:)) <= 2e-3, sprintf ("README.md: %.4f of the flat positions marked",
+                                           mean (flat(:))));
 end
