@@ -3,14 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/ln2.h"
 #include "engine/log_float.h"
 #include "floorclamp/double_lanes.h"
 
 namespace {
-
-// ln 2 rounded to double, as log(2.0) gives it; a constant, so that the
-// quotient does not depend on the platform's library.
-constexpr double kLn2 = 0.69314718055994530942;
 
 // Doubles at or below 2^-150 round to +0.0 in single precision (2^-150 is
 // halfway to the smallest subnormal, which rounds to even); all above it
@@ -104,7 +101,8 @@ float exponentLog(float m) {
 
 std::optional<int> binaryExponentOf(float m) {
   if (std::isinf(m)) return std::nullopt;
-  const double q = static_cast<double>(exponentLog(m)) / kLn2;
+  const double q = static_cast<double>(exponentLog(m)) /
+                   ln2::kDouble;  // a constant: not the platform's log(2.0)
   return static_cast<int>(floor(q));
 }
 

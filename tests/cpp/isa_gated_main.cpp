@@ -1,25 +1,21 @@
 // The main function of a test program whose code under test is compiled for
-// a wider instruction set than the baseline (VORAL_TEST_ISA_AVX2 or
-// VORAL_TEST_ISA_AVX512): on a processor without it the program reports
-// that and exits with 77, which CTest counts as skipped, not passed.
+// a target wider than the baseline (VORAL_TEST_TARGET, which needs the
+// processor features VORAL_TEST_FEATURES): on a processor without them the
+// program reports that and exits with 77, which CTest counts as skipped,
+// not passed.
 #include <cstdio>
 
 #include <gtest/gtest.h>
 
-#include "bridge/cpu_features.h"
+#include "engine/cpu_features.h"
+
+#if !defined(VORAL_TEST_TARGET) || !defined(VORAL_TEST_FEATURES)
+#error "define VORAL_TEST_TARGET and VORAL_TEST_FEATURES"
+#endif
 
 int main(int argc, char** argv) {
-#if defined(VORAL_TEST_ISA_AVX2)
-  const bool available = cpuHasAvx2();
-  const char* name = "AVX2";
-#elif defined(VORAL_TEST_ISA_AVX512)
-  const bool available = cpuHasAvx512();
-  const char* name = "AVX-512";
-#else
-#error "define VORAL_TEST_ISA_AVX2 or VORAL_TEST_ISA_AVX512"
-#endif
-  if (!available) {
-    std::printf("this processor has no %s: skipped\n", name);
+  if (!cpuHasFeatures(VORAL_TEST_FEATURES)) {
+    std::printf("this processor lacks %s (%s): skipped\n", VORAL_TEST_FEATURES, VORAL_TEST_TARGET);
     return 77;
   }
   testing::InitGoogleTest(&argc, argv);
