@@ -17,6 +17,15 @@
     (XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64)
 #define VORAL_DOUBLE_LANES 1
 
+// A pass's vector loop kept inside the pass's own function: some xsimd
+// releases make GCC leave it out of line, where the check for vector code
+// (tests/vectorised_check.sh) would not find it.
+#if defined(_MSC_VER)
+#define VORAL_LANES_INLINE __forceinline
+#else
+#define VORAL_LANES_INLINE inline __attribute__((always_inline))
+#endif
+
 using DoubleLanes = xsimd::batch<double, xsimd::default_arch>;
 
 // Every lane rounded to single precision (to nearest, ties to even, as a

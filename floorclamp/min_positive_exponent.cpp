@@ -34,7 +34,7 @@ constexpr size_t kStep = 8 * B::size;
 
 // Each lane's minimum taken with the candidate of v: v itself where it
 // rounds to a positive single, +inf for every other value, NaN included.
-inline B takeSmaller(const B& m, const B& v) {
+VORAL_LANES_INLINE B takeSmaller(const B& m, const B& v) {
   return xsimd::min(m, xsimd::select(v > B(kRoundsToZero), v, B(kInf)));
 }
 
@@ -42,7 +42,7 @@ inline B takeSmaller(const B& m, const B& v) {
 // count rounded down to whole steps (count >= kStep). No NaN and no zero
 // takes part in a minimum, so the order in which lanes and chains are
 // combined does not change the result.
-double vectorScan(const double* data, size_t count, size_t* done) {
+VORAL_LANES_INLINE double vectorScan(const double* data, size_t count, size_t* done) {
   B m0(kInf), m1(kInf), m2(kInf), m3(kInf), m4(kInf), m5(kInf), m6(kInf), m7(kInf);
   size_t i = 0;
   for (; i + kStep <= count; i += kStep) {
