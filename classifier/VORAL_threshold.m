@@ -24,7 +24,7 @@ function t = VORAL_threshold(varargin)
 %   Against the exact tail (scripts/check_threshold_tail.sh, numerical
 %   inversion of exp(K)) the rate at T is within 3 % of PFA over the whole
 %   range of N, LOOKS and PFA from 1e-6 to 1e-2: at most 2.3 % low for
-%   2-by-2 blocks, within 0.02 % from N = 7 on. Checked as well against
+%   2-by-2 blocks, within 0.04 % from N = 7 on. Checked as well against
 %   simulated speckle passed through VORAL_classifier
 %   (scripts/validate_threshold.sh).
 %
