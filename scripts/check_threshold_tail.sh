@@ -6,28 +6,41 @@
 # (scripts/threshold_tail.py; Debian's python3-mpmath), must be within 3 % of
 # pfa, and two integration paths must agree to 1e-8. Prints one row per case
 # and a summary; exits non-zero when a case fails. Builds first if needed.
-# About a minute with 8 processes (JOBS).
+# About a minute with 8 processes (JOBS). With --quick, only the corners
+# (N in {2, 7, 64}, looks 0.05, 4 and 1e6, pfa 1e-2 and 1e-6: a few seconds,
+# as the test suite runs it). MEX_DIR and OCTAVE name the folder holding
+# VORAL_threshold.m and the Octave to run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+mexdir=${MEX_DIR:-$build/mex}
+octave=${OCTAVE:-octave}
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
+Ns="2 3 7 21 64"
+looks="0.05 0.1 0.3 0.5 1 2 4 10 30 100 300 1000 3000 1e4 1e5 1e6"
+pfas="1e-2 1e-3 1e-4 1e-5 1e-6"
+if [ "${1:-}" = "--quick" ]; then
+  Ns="2 7 64"
+  looks="0.05 4 1e6"
+  pfas="1e-2 1e-6"
+fi
 python=python3
 # The Debian interpreter, where mpmath is installed, before any other first
 # on PATH.
 if [ -x /usr/bin/python3 ]; then python=/usr/bin/python3; fi
 
-if [ ! -f "$build/mex/VORAL_threshold.m" ]; then
+if [ ! -f "$mexdir/VORAL_threshold.m" ]; then
   bash "$root/scripts/build.sh" >/dev/null
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-octave --no-gui --no-window-system --norc --quiet --eval "
-  addpath('$build/mex');
+"$octave" --no-gui --no-window-system --norc --quiet --eval "
+  addpath('$mexdir');
   warning('off', 'ToolboxKestro:ZELM:VORAL_threshold:rounding');
-  for N = [2 3 7 21 64]
-    for L = [0.05 0.1 0.3 0.5 1 2 4 10 30 100 300 1000 3000 1e4 1e5 1e6]
-      for p = [1e-2 1e-3 1e-4 1e-5 1e-6]
+  for N = [$Ns]
+    for L = [$looks]
+      for p = [$pfas]
         printf('%d %.17g %g %.17g\n', N, L, p, VORAL_threshold(N, L, p));
       end
     end
