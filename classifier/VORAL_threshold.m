@@ -22,9 +22,10 @@ function t = VORAL_threshold(varargin)
 %   T solves P(D >= T) = PFA, with the tail probability from the
 %   Lugannani-Rice saddlepoint formula on K. The result is deterministic.
 %   Against the exact tail (scripts/check_threshold_tail.sh, numerical
-%   inversion of exp(K)) the rate at T is within 3 % of PFA over the whole
-%   range of N, LOOKS and PFA from 1e-6 to 1e-2: at most 2.3 % low for
-%   2-by-2 blocks, within 0.04 % from N = 7 on. Checked as well against
+%   inversion of exp(K)) the rate at T is within 3 % of PFA for N in
+%   {2, 3, 7, 21, 64}, LOOKS over their whole range and PFA from 1e-6 to
+%   1e-2: at most 2.3 % low for 2-by-2 blocks, within 0.04 % from N = 7 on
+%   (nearer the larger the block). Checked as well against
 %   simulated speckle passed through VORAL_classifier
 %   (scripts/validate_threshold.sh).
 %
