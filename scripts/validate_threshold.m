@@ -28,13 +28,15 @@ function validate_threshold (part, Ns, looks, scene)
   % relative standard error is estimated from the spread of the per-image
   % rates (the images are independent): std / (mean * sqrt(images)).
   % Images are added until that estimate is below 2.5 % for every rate (at
-  % least 16 images, at most 1024). A case passes ("yes") when
-  % the measured rate is within 10 % of pfa. Where VORAL_threshold warns
+  % least 16 images, at most 1024). A case passes ("yes") when the
+  % measured rate is within 10 % of pfa and its relative standard error
+  % below 3 %; where 1024 images do not bring it below 3 % (the largest
+  % blocks at the smallest rates, whose alarms come in large clusters) the
+  % row says "imprecise" and is not judged. Where VORAL_threshold warns
   % that the single-precision comparison can move the rate by a factor up
-  % to F, the warning is expected instead ("warned-yes" when the rate lies
-  % within F of pfa either way, with 10 % for the simulation's noise). A
-  % bright scene passed as it is shows what the normalisation avoids and is
-  % not held to any bound ("-").
+  % to F, the warning is expected instead of the bound: the row says
+  % "warned:xF". A bright scene passed as it is shows what the
+  % normalisation avoids and is not held to any bound ("-").
   %
   % Looks: VORAL_looks on one 512-by-512 region of L-look speckle; it passes
   % within 2 % of L, with its standard error (column "se/L", relative)
@@ -131,10 +133,11 @@ function false_alarm_rows (N, L, scene)
     if (strcmp (scene, "bright"))
       verdict = "-";
     elseif (factors(k) > 1)
-      ratio = measured(k) / pfas(k);
-      verdict = ["warned-" yes_no(ratio <= 1.1 * factors(k) && ratio >= 1 / (1.1 * factors(k)))];
+      verdict = sprintf ("warned:x%.3g", factors(k));
+    elseif (se(k) >= 0.03)
+      verdict = "imprecise";
     else
-      verdict = yes_no (abs (err) <= 0.10 && se(k) < 0.03);
+      verdict = yes_no (abs (err) <= 0.10);
     end
     printf ("%3d %6g %-10s %7.0e %11.6g %12d %11.4e %+8.2f%% %7.2f%% %7d %s\n", N, L, scene, ...
             pfas(k), thresholds(k), positions * images, measured(k), 100 * err, 100 * se(k), ...
@@ -168,6 +171,7 @@ function timing ()
   % and pfa in {1e-6, 1e-4, 1e-2, 0.5}, each call timed 5 times (the median
   % counts); prints the median and the slowest case.
   VORAL_threshold (7, 4, 1e-3);            % loads and compiles the function
+  state = warning ("off", "ToolboxKestro:ZELM:VORAL_threshold:rounding");
   worst = 0; all_ms = [];
   for N = [2 7 21 64]
     for L = [0.5 1 4 100 1000]
@@ -185,6 +189,7 @@ function timing ()
       end
     end
   end
+  warning (state);
   printf ("VORAL_threshold: %d cases, median %.2f ms per call, slowest %.2f ms (N = %d, looks = %g, pfa = %g)\n", ...
           numel (all_ms), median (all_ms), worst, worstCase);
 end

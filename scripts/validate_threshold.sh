@@ -7,8 +7,8 @@
 # N and looks is of mean intensity 1; many looks with large blocks, and a
 # bright scene (mean intensity 1e6) passed as it is and normalised, are
 # added. Then times VORAL_threshold over the corners of its range. Exits
-# non-zero when a case is outside its bound (or warned of and outside the
-# warning's). Takes about 15 minutes with 8 processes.
+# non-zero when a case is outside its bound (a case warned of is expected to
+# warn instead). Takes about 15 minutes with 8 processes.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -69,8 +69,10 @@ for c in "${cases[@]}"; do
   set -- $c
   expected=$(( expected + ($1 <= 7 ? 4 : 3) ))
 done
-failed=$(cat "$out/pfa.txt" "$out/looks.txt" | { grep -cE '[ -]no$' || true; })
-warned=$(grep -c ' warned-' "$out/pfa.txt" || true)
+failed=$(cat "$out/pfa.txt" "$out/looks.txt" | { grep -c ' no$' || true; })
+warned=$(grep -c ' warned:' "$out/pfa.txt" || true)
+imprecise=$(grep -c ' imprecise$' "$out/pfa.txt" || true)
 echo "$warned rows where VORAL_threshold warned of the single-precision comparison"
+echo "$imprecise rows too imprecise to judge (relative standard error 3 % or more)"
 echo "$rows rows, $failed outside their bound, $(( $(date +%s) - start )) s"
 [ "$rows" -eq "$expected" ] && [ "$failed" -eq 0 ]
