@@ -1,4 +1,4 @@
-function L = VORAL_looks(varargin)
+function [L, se] = VORAL_looks(varargin)
 %VORAL_LOOKS  Equivalent number of looks of a homogeneous region of amplitudes.
 %
 %   L = VORAL_looks(AMPLITUDE) estimates the number of looks of the speckle
@@ -21,9 +21,22 @@ function L = VORAL_looks(varargin)
 %   every D > 0 has exactly one solution; it is found by a safeguarded Newton
 %   iteration in log(L) to full double precision.
 %
-%   The result is used with VORAL_threshold, and needs enough values: its
-%   relative standard error is about sqrt(2 / numel(AMPLITUDE)) for many
-%   looks and less for few (about 0.3 % on a 512-by-512 region).
+%   [L, SE] = VORAL_looks(AMPLITUDE) also returns the estimate's standard
+%   error, the asymptotic one of the maximum-likelihood estimate from m
+%   independent values:
+%
+%       SE = sqrt(L / (m * (L * psi(1, L) - 1)))
+%
+%   about L * sqrt(2 / m) for many looks and less, relative to L, for few
+%   (0.27 % of L on a 512-by-512 region of 4 looks). Neighbouring values of
+%   real images are often correlated; SE is then too small.
+%
+%   The result is used with VORAL_threshold, and needs enough values: the
+%   false-alarm rate is very sensitive to the looks, and the more so the
+%   larger the block (at pfa 1e-3, one standard error of a 512-by-512
+%   region's estimate moves the rate by about 6 % at N = 7 and 16 % at
+%   N = 21; the README has a table of the patch sizes that hold it within
+%   10 %).
 %
 %   Input
 %     AMPLITUDE  real, full, double or single array of any shape, holding at
@@ -33,9 +46,10 @@ function L = VORAL_looks(varargin)
 %                chosen wrongly or that the image was not lifted (see
 %                LIFTFLOOR).
 %
-%   Output
+%   Outputs
 %     L          the equivalent number of looks, a positive double scalar,
 %                not necessarily an integer.
+%     SE         its standard error, a positive double scalar.
 %
 %   Errors (identifier "ToolboxKestro:ZELM:VORAL_looks")
 %     "One input required."                       not exactly one input
@@ -49,7 +63,8 @@ function L = VORAL_looks(varargin)
 %
 %   Example
 %     I = -sum(log(rand(512, 512, 3)), 3) / 3;   % 3-look speckle, mean 1
-%     L = VORAL_looks(sqrt(10 * I))              % about 3, whatever the mean
+%     [L, se] = VORAL_looks(sqrt(10 * I))        % about 3, whatever the mean;
+%                                                % se about 0.008
 %
 %   See also VORAL_THRESHOLD, VORAL_CLASSIFIER, LIFTFLOOR.
 
@@ -79,6 +94,12 @@ if ~(D > 8 * eps * max(abs(d)))
   error(id, 'The region is flat: its looks are infinite');
 end
 L = solveLooks(D);
+if nargout > 1
+  % 1 / L - psi(1, L) = -(L * psi(1, L) - 1) / L, without the cancellation
+  % of the direct difference for many looks.
+  [~, df] = lookGap(L);
+  se = sqrt(-1 / (numel(A) * df));
+end
 end
 
 function L = solveLooks(D)

@@ -21,17 +21,40 @@ function t = VORAL_threshold(varargin)
 %
 %   T solves P(D >= T) = PFA, with the tail probability from the
 %   Lugannani-Rice saddlepoint formula on K. The result is deterministic.
-%   Checked against simulated speckle passed through VORAL_classifier
-%   (scripts/validate_threshold.sh) for N from 2 to 21, 1 to 100 looks and
-%   PFA from 1e-4 to 1e-2: the measured rate is within the simulation's
-%   noise of PFA; the formula itself is about 1 % low in rate for 2-by-2
-%   blocks and closer for larger ones.
+%   Against the exact tail (scripts/check_threshold_tail.sh, numerical
+%   inversion of exp(K)) the rate at T is within 3 % of PFA for N in
+%   {2, 3, 7, 21, 64}, LOOKS over their whole range and PFA from 1e-6 to
+%   1e-2: at most 2.3 % low for 2-by-2 blocks, within 0.04 % from N = 7 on
+%   (nearer the larger the block). Checked as well against
+%   simulated speckle passed through VORAL_classifier
+%   (scripts/validate_threshold.sh).
+%
+%   Single precision. VORAL_classifier compares D + log(N^2) with the
+%   single-precision limit T + log(N^2). The step H of that grid is
+%   2^(E - 23) for 2^E <= T + log(N^2) < 2^(E + 1): 4.8e-7 for N from 8 to
+%   54 and 9.5e-7 from 55 on, when T is small. The rounding of the limit and
+%   of the statistic moves the effective threshold by up to about one step,
+%   and the rate by a factor up to exp(H * LAMBDA), where LAMBDA =
+%   f(T) / PFA is the density of D at T over its tail (about z / sd(D) for
+%   the normal quantile z of PFA, so the bound grows with N, with LOOKS and
+%   as PFA falls). Where that factor exceeds 1.1, T is still returned, with
+%   the warning "ToolboxKestro:ZELM:VORAL_threshold:rounding": no threshold
+%   holds the rate there to 10 % (at PFA 1e-3: N = 64 from about 340
+%   looks, N = 31 from about 1500, N = 21 from about 2300; the README has
+%   the table). A smaller N or a larger PFA avoids it.
+%
+%   Brightness. The rate does not depend on the scene's brightness, but the
+%   classifier's single-precision sums do: for many looks and large blocks
+%   a bright scene (mean intensity 1e6) raises the rate many times. Divide
+%   the amplitudes by the root mean square amplitude of a flat patch first,
+%   A / sqrt(mean(P(:).^2)) for the patch P, so that the mean intensity is
+%   about 1.
 %
 %   Inputs
 %     N      block side, as given to VORAL_classifier: a real integer from 2
 %            to 64.
 %     LOOKS  equivalent number of looks of the speckle, a real number from
-%            0.5 to 1000, not necessarily an integer (see VORAL_looks to
+%            0.05 to 1e6, not necessarily an integer (see VORAL_looks to
 %            estimate it from a homogeneous region).
 %     PFA    false-alarm rate: the wanted fraction of heterogeneous block
 %            positions on homogeneous speckle, a real number from 1e-6 to
@@ -46,16 +69,22 @@ function t = VORAL_threshold(varargin)
 %     "Three inputs required."                    not exactly three inputs
 %     "The parameter 'N' is not set correctly"    N not a real scalar, not an
 %                                                 integer, or outside 2..64
-%     "The parameter 'looks' is not set correctly"   LOOKS not a real scalar
-%                                                 or outside 0.5..1000
+%     "The parameter 'looks' is not set correctly: a real number from 0.05
+%     to 1e6"                                     LOOKS not a real scalar or
+%                                                 outside 0.05..1e6
+%
+%   Warning (identifier "ToolboxKestro:ZELM:VORAL_threshold:rounding")
+%     where the single-precision comparison can move the rate by more than
+%     10 % (see above); turn it off with warning('off', thatIdentifier).
 %     "The parameter 'pfa' is not set correctly"  PFA not a real scalar or
 %                                                 outside 1e-6..0.5
 %
 %   Example
 %     I = -sum(log(rand(512, 512, 4)), 3) / 4;   % homogeneous 4-look speckle
 %     I(:, 257:end) = 3 * I(:, 257:end);      % a brighter right half
-%     A = sqrt(I);                            % amplitudes
-%     L = VORAL_looks(A(1:200, 1:200));       % looks of a flat patch, about 4
+%     P = sqrt(I(1:200, 1:200));              % a flat patch's amplitudes
+%     A = sqrt(I) / sqrt(mean(P(:).^2));      % amplitudes, mean intensity 1
+%     L = VORAL_looks(P);                     % looks of the patch, about 4
 %     t = VORAL_threshold(7, L, 1e-3);        % 0.1 % false alarms
 %     mask = VORAL_classifier(A, 7, t);       % true along the edge
 %
@@ -71,8 +100,8 @@ pfa = varargin{3};
 if ~realScalar(N) || N ~= round(N) || N < 2 || N > 64
   error(id, 'The parameter ''N'' is not set correctly');
 end
-if ~realScalar(L) || ~(L >= 0.5 && L <= 1000)
-  error(id, 'The parameter ''looks'' is not set correctly');
+if ~realScalar(L) || ~(L >= 0.05 && L <= 1e6)
+  error(id, 'The parameter ''looks'' is not set correctly: a real number from 0.05 to 1e6');
 end
 if ~realScalar(pfa) || ~(pfa >= 1e-6 && pfa <= 0.5)
   error(id, 'The parameter ''pfa'' is not set correctly');
@@ -106,6 +135,23 @@ end
 x = fzero(gap, [lo, hi], optimset('TolX', 1e-14));
 s = toS(x);
 t = cgf1(s, n, L);
+
+% The classifier compares D + log(n) with the single-precision limit
+% t + log(n), on a grid of step h there; rounding moves the effective
+% threshold by up to about one step, which changes the rate by a factor up
+% to exp(h * lambda), lambda = f(t) / pfa being the statistic's density over
+% its tail at t (the saddlepoint density there, over pfa).
+limit = single(t) + log(single(n));
+h = double(eps(limit));
+k2 = cgf2(s, n, L);
+w = sign(s) * sqrt(2 * excess(s, n, L));
+lambda = exp(-w^2 / 2) / sqrt(2 * pi * k2) / pfa;
+factor = exp(h * lambda);
+if factor > 1.1
+  warning([id ':rounding'], ['VORAL_classifier''s single-precision comparison can move ' ...
+           'the false-alarm rate by a factor up to %.3g at N = %d, %g looks and pfa %g'], ...
+          factor, N, L, pfa);
+end
 end
 
 function ok = realScalar(v)

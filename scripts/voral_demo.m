@@ -1,6 +1,7 @@
 function voral_demo (outdir)
   % VORAL_DEMO  Builds a radar-like scene, lifts its floor, estimates its
-  % looks from a homogeneous patch, classifies it at a few block sizes with
+  % looks from a homogeneous patch and divides the amplitudes by the patch's
+  % root mean square amplitude, classifies it at a few block sizes with
   % thresholds chosen for stated false-alarm rates, and writes PNG pictures
   % into OUTDIR. Beside each picture it prints the false-alarm rate measured
   % in the scene's flat areas.
@@ -51,12 +52,20 @@ function voral_demo (outdir)
           n, n, looks, rows (targets), 16);
   printf ("liftfloor: floor value %g, %.2f ms\n", min (Ilift(:)), 1000 * liftTime);
 
-  % The looks, from a patch of the scene known to be homogeneous.
+  % The looks, from a patch of the scene known to be homogeneous, and its
+  % brightness: the amplitudes are divided by the patch's root mean square
+  % amplitude, so that the classifier's single-precision sums work near a
+  % mean intensity of 1 (the false-alarm rate does not depend on it).
   patchRows = 20:190; patchCols = 130:270;
   assert (all (all (label(patchRows, patchCols) == 1)));
-  L = VORAL_looks (A(patchRows, patchCols));
-  printf ("looks: %.3f, estimated by VORAL_looks on rows %d-%d, columns %d-%d\n", L, ...
+  patch = A(patchRows, patchCols);
+  [L, se] = VORAL_looks (patch);
+  printf ("looks: %.3f, estimated by VORAL_looks on rows %d-%d, columns %d-%d", L, ...
           patchRows(1), patchRows(end), patchCols(1), patchCols(end));
+  printf (" (standard error %.3f)\n", se);
+  rms = sqrt (mean (patch(:) .^ 2));
+  A = A / rms;
+  printf ("brightness: amplitudes divided by the patch's root mean square amplitude %.4f\n", rms);
 
   % Each threshold for a stated false-alarm rate.
   settings = [5 1e-2; 7 1e-3; 11 1e-4];

@@ -10,7 +10,9 @@ trap 'rm -rf "$out"' EXIT
 "$octave" --no-gui --no-window-system --norc --quiet --eval \
   "addpath('$mexdir'); addpath('$root/scripts'); voral_demo('$out');" | tee "$out/summary.txt"
 grep -q '^pictures in ' "$out/summary.txt"
-grep -q -E '^looks: [0-9.]+, estimated by VORAL_looks' "$out/summary.txt"
+grep -q -E '^looks: [0-9.]+, estimated by VORAL_looks.* \(standard error [0-9.]+\)$' "$out/summary.txt"
+grep -q -E '^brightness: amplitudes divided by the patch.s root mean square amplitude [0-9.]+$' \
+  "$out/summary.txt"
 rows=$(grep -E '^[0-9]+ +[0-9.]+ +[0-9.]+ +[0-9.]+ % +[0-9.]+ % \([0-9]+ of [0-9]+\)' "$out/summary.txt")
 [ "$(echo "$rows" | wc -l)" -eq 3 ]
 # At 1 % false alarms (the first row, N = 5) the flat areas' rate is near 1 %.

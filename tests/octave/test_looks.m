@@ -75,6 +75,42 @@ function test_looks ()
     got = VORAL_looks (sqrt (5 * randg (L, 512) / L));
     assert (abs (got / L - 1) < 0.02, sprintf ("%g looks estimated as %g", L, got));
   end
+
+  % The standard error: the closed form L / (m (L psi'(L) - 1)) of the
+  % estimate itself, tending to L sqrt(2 / m) for many looks; the first
+  % output is the same with one output or two.
+  randg ("state", 9);
+  for L = [0.3 1 4 100 3000]
+    A = sqrt (randg (L, 200, 150));
+    [got, se] = VORAL_looks (A);
+    assert (got == VORAL_looks (A));
+    direct = sqrt (got / (numel (A) * (got * psi (1, got) - 1)));
+    label = sprintf ("%g looks", L);
+    assert (isa (se, "double") && isscalar (se) && se > 0, label);
+    if (got < 100)
+      assert (abs (se / direct - 1) < 1e-10, [label ": not the closed form"]);
+    else
+      % The direct difference loses digits here; the large-looks series
+      % L psi'(L) - 1 = 1 / (2 L) + 1 / (6 L^2) + ... holds instead.
+      series = sqrt (got / (numel (A) * (1 / (2 * got) + 1 / (6 * got ^ 2))));
+      assert (abs (se / series - 1) < 1e-6, [label ": not the series"]);
+      assert (abs (se / (got * sqrt (2 / numel (A))) - 1) < 0.01, label);
+    end
+  end
+  % It is the spread of the estimate: 200 regions of 64 by 64 values at
+  % 0.5 and 1000 looks, the estimates' standard deviation against the
+  % standard error (within 15 %, about 3 standard errors of the spread).
+  for L = [0.5 1000]
+    estimates = zeros (1, 200); errors = zeros (1, 200);
+    for k = 1:200
+      [estimates(k), errors(k)] = VORAL_looks (sqrt (randg (L, 64)));
+    end
+    rel = std (estimates) / mean (errors) - 1;
+    assert (abs (rel) < 0.15, sprintf ("%g looks: spread %g, standard error %g", L, ...
+            std (estimates), mean (errors)));
+    assert (abs (mean (estimates) / L - 1) < 3 * mean (errors) / L / sqrt (200) + 2 / 4096, ...
+            sprintf ("%g looks: mean estimate %g", L, mean (estimates)));
+  end
 end
 
 function check_equation (L, D, label)
