@@ -8,6 +8,23 @@
 #   mingw      every source of both MEX files compiled for 64-bit Windows
 #              with -Wall -Wextra -Werror; each gateway exports mexFunction
 #                                                         (build-mingw/)
+#   opencv-core          OpenCV's core built self-contained from Debian's
+#                        opencv source package (scripts/get_opencv_source.sh,
+#                        scripts/build_opencv_core.cmake); the archive
+#                        references nothing of TBB, IPP, ITT, OpenMP, OpenGL
+#                        or LAPACK                    (build-opencv/, cached:
+#                        a second run downloads and builds nothing)
+#   core-build-script    both MEX files built against it by build_voral_mex
+#                        in Octave, from and into folders whose names hold
+#                        spaces; they need only the C runtime (readelf -d),
+#                        export only mexFunction and give the CMake build's
+#                        results
+#   core-cmake           the whole project built with VORAL_OPENCV_CORE_DIR;
+#                        its MEX files need only the C runtime, and CTest
+#                        runs there: C++ tests with the golden hashes, Octave
+#                        tests (the exhaustive logarithm check, which does
+#                        not involve OpenCV, left to the other builds)
+#                                                     (build-opencv-cmake/)
 # A build that fails or prints a warning, or a failing test, fails its step;
 # any failed step fails the script (after every step has run). Build logs
 # are kept in each build folder as cross_check.log.
@@ -87,6 +104,90 @@ for entry in "g++-11:g++-11:build-gcc11" "clang:clang++:build-clang"; do
     verdict "$step" PASS "$test_count tests passed ($((SECONDS - t0)) s)"
   fi
 done
+
+# The self-contained OpenCV core, natively; then the MEX files against it.
+t0=$SECONDS
+cache=$root/build-opencv
+core=$cache/core
+mkdir -p "$cache"
+core_ok=false
+if ! source_dir=$(bash "$root/scripts/get_opencv_source.sh" "$cache/source" 2>"$cache/source.log"); then
+  verdict opencv-core FAIL "OpenCV's source package not fetched ($cache/source.log)"
+  show_log "$cache/source.log"
+elif ! cmake -DPREFIX="$core" -DSOURCE="$source_dir" -DJOBS="$jobs" \
+    -P "$root/scripts/build_opencv_core.cmake" >"$cache/core.log" 2>&1; then
+  verdict opencv-core FAIL "core build failed ($cache/core.log)"
+  show_log "$cache/core.log"
+else
+  archive=$core/lib/libopencv_core.a
+  optional=$(nm -u -C "$archive" 2>/dev/null |
+    grep -E 'tbb::|ippicv|ippi[A-Z]|__itt_|GOMP_|omp_get_|glX|dgemm_|sgesv_|LAPACKE_' | sort -u || true)
+  if [ -n "$optional" ]; then
+    verdict opencv-core FAIL "the core references optional libraries"
+    printf '%s\n' "$optional" | head -n 10 | sed 's/^/    | /'
+  else
+    core_ok=true
+    how="built in $((SECONDS - t0)) s"
+    if grep -q 'is up to date' "$cache/core.log"; then how="cached"; fi
+    verdict opencv-core PASS "$(basename "$source_dir"), $how, $(du -k "$archive" | cut -f1) KiB archive"
+  fi
+fi
+
+if $core_ok; then
+  # build_voral_mex in Octave, from a copy of the sources in a folder whose
+  # name holds a space, into another one.
+  t0=$SECONDS
+  spaced=$(mktemp -d)/"voral src"
+  mkdir -p "$spaced"
+  cp -r "$root/bridge" "$root/classifier" "$root/engine" "$root/floorclamp" "$root/scripts" \
+    "$root/cmake" "$spaced/"
+  out="$(dirname "$spaced")/mex out"
+  log=$cache/build_script.log
+  if ! (cd "$(dirname "$spaced")" && octave --no-gui --no-window-system --norc --quiet --eval \
+      "addpath('$spaced/scripts'); build_voral_mex('$out', 'OpenCVCore', '$core');") >"$log" 2>&1; then
+    verdict core-build-script FAIL "build_voral_mex failed ($log)"
+    show_log "$log"
+  elif ! { bash "$root/tests/check_needed.sh" "$out/VORAL_classifier.mex" "$out/liftfloor.mex" &&
+           bash "$root/tests/check_exports.sh" "$out/VORAL_classifier.mex" &&
+           bash "$root/tests/check_exports.sh" "$out/liftfloor.mex"; } >>"$log" 2>&1; then
+    verdict core-build-script FAIL "more than the C runtime needed, or more than mexFunction exported ($log)"
+    show_log "$log" 8
+  elif [ ! -f "$root/build/mex/liftfloor.mex" ]; then
+    verdict core-build-script FAIL "no CMake build in $root/build to compare with (scripts/build.sh makes it)"
+  elif ! bash "$root/tests/compare_with_cmake_build.sh" "$root/build/mex" "$out" octave >>"$log" 2>&1; then
+    verdict core-build-script FAIL "results differ from the CMake build's ($log)"
+    show_log "$log"
+  else
+    verdict core-build-script PASS "both MEX files need only $(readelf -d "$out/liftfloor.mex" |
+      sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')and agree with the CMake build ($((SECONDS - t0)) s)"
+  fi
+  rm -rf "$(dirname "$spaced")"
+
+  # The CMake build with the core, its whole test suite but the exhaustive
+  # logarithm check.
+  t0=$SECONDS
+  dir=$root/build-opencv-cmake
+  if configure_and_build core-cmake "$dir" -S "$root" -DVORAL_MEX=ON -DVORAL_BUILD_BENCHMARKS=OFF \
+      -DVORAL_OPENCV_CORE_DIR="$core"; then
+    if ! bash "$root/tests/check_needed.sh" "$dir/mex/VORAL_classifier.mex" "$dir/mex/liftfloor.mex" \
+        >"$dir/needed.log" 2>&1; then
+      verdict core-cmake FAIL "the MEX files need more than the C runtime"
+      show_log "$dir/needed.log" 6
+    else
+      log=$dir/ctest.log
+      status=0
+      (cd "$dir" && ctest --output-on-failure --timeout 900 -j "$jobs" -E '^logf_exhaustive$') >"$log" 2>&1 ||
+        status=$?
+      count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
+      if [ "$status" -ne 0 ] || [ -z "$count" ] || [ "$count" -eq 0 ]; then
+        verdict core-cmake FAIL "tests failed or none ran ($log)"
+        show_log "$log" 40
+      else
+        verdict core-cmake PASS "MEX files need only the C runtime; $count tests passed ($((SECONDS - t0)) s)"
+      fi
+    fi
+  fi
+fi
 
 # aarch64: cross build, tests under QEMU, then the kernel object.
 t0=$SECONDS

@@ -14,6 +14,9 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3-mpmath
+  # OpenCV's source for the self-contained core (apt-get source), and the
+  # static zlib that Debian's source of it leaves to the system
+  dpkg-dev zlib1g-dev
   # the other compilers and the cross builds (scripts/cross_check.sh)
   g++-11 g++-aarch64-linux-gnu g++-mingw-w64-x86-64 qemu-user
   libopencv-core-dev:arm64 libgtest-dev:arm64
