@@ -23,8 +23,9 @@ if(VORAL_OPENCV_CORE_DIR)
     message(FATAL_ERROR "The benchmarks compare with OpenCV's imgproc, which the self-contained "
                         "core does not have: configure with -DVORAL_BUILD_BENCHMARKS=OFF")
   endif()
-  find_package(OpenCV REQUIRED COMPONENTS core CONFIG
-               PATHS "${VORAL_OPENCV_CORE_DIR}/lib/cmake/opencv4" NO_DEFAULT_PATH)
+  # The folder as given, also in a cross build.
+  find_package(OpenCV REQUIRED COMPONENTS core CONFIG NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+               PATHS "${VORAL_OPENCV_CORE_DIR}/lib/cmake/opencv4")
   set(VORAL_OPENCV_INCLUDE_DIR ${OpenCV_INCLUDE_DIRS})
   target_include_directories(voral_opencv_core SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS})
   target_link_libraries(voral_opencv_core INTERFACE opencv_core)
