@@ -18,7 +18,8 @@
 #                        in Octave, from and into folders whose names hold
 #                        spaces; they need only the C runtime (readelf -d),
 #                        export only mexFunction and give the CMake build's
-#                        results
+#                        results; and so when linked against it as MATLAB's
+#                        mex links (tests/matlab_link_check.sh)
 #   core-cmake           the whole project built with VORAL_OPENCV_CORE_DIR;
 #                        its MEX files need only the C runtime, and CTest
 #                        runs there: C++ tests with the golden hashes, Octave
@@ -168,9 +169,12 @@ if $core_ok; then
   elif ! bash "$root/tests/compare_with_cmake_build.sh" "$root/build/mex" "$out" octave >>"$log" 2>&1; then
     verdict core-build-script FAIL "results differ from the CMake build's ($log)"
     show_log "$log"
+  elif ! bash "$root/tests/matlab_link_check.sh" "$root" "$root/build/mex" octave "$core" >>"$log" 2>&1; then
+    verdict core-build-script FAIL "linked as by MATLAB's mex against the core ($log)"
+    show_log "$log"
   else
     verdict core-build-script PASS "both MEX files need only $(readelf -d "$out/liftfloor.mex" |
-      sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')and agree with the CMake build ($((SECONDS - t0)) s)"
+      sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')and agree with the CMake build, also as MATLAB links them ($((SECONDS - t0)) s)"
   fi
   rm -rf "$(dirname "$spaced")"
 

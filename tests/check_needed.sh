@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Checks that shared objects need nothing but the C runtime: every NEEDED
 # entry of their dynamic section is libc, libm, libgcc_s or the loader, or
-# libdl or libpthread where glibc splits them off. Prints each file's entries.
+# libdl or libpthread where glibc splits them off; with --host NAME before the
+# files, also the host library NAME that provides the MEX API (MATLAB's
+# libmx and libmex, or Octave's liboctinterp where it stands in for them).
+# Prints each file's entries.
+# Usage: check_needed.sh [--host NAME]... FILE...
 set -euo pipefail
-allowed='^(libc\.so\.6|libm\.so\.6|libgcc_s\.so\.1|ld-linux[-a-z0-9_]*\.so\.[0-9]+|libdl\.so\.2|libpthread\.so\.0)$'
+allowed='libc\.so\.6|libm\.so\.6|libgcc_s\.so\.1|ld-linux[-a-z0-9_]*\.so\.[0-9]+|libdl\.so\.2|libpthread\.so\.0'
+while [ "${1:-}" = --host ]; do
+  allowed="$allowed|$(sed 's/[.]/\\./g' <<<"$2")"
+  shift 2
+done
+allowed="^($allowed)\$"
 status=0
 for file in "$@"; do
   needed=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
