@@ -1,6 +1,9 @@
 # Finds OpenCV's core module and provides the target voral_opencv_core.
 #
-# With OpenCV_DIR set (a full OpenCV install with its CMake config) that
+# With VORAL_OPENCV_CORE_DIR set, the self-contained core that
+# scripts/build_opencv_core.cmake installed into that folder is linked: its
+# archive and what its own CMake config says it needs, nothing of the
+# system's OpenCV. With OpenCV_DIR set (a full OpenCV install with its CMake config) that
 # config is used. Otherwise the headers are looked up in the opencv4 folder of
 # the include path and the library beside them, as Debian's
 # libopencv-core-dev ships it (no CMake config). By default the static
@@ -8,6 +11,27 @@
 # links libopencv_core.so instead.
 
 add_library(voral_opencv_core INTERFACE)
+
+set(VORAL_OPENCV_CORE_DIR "" CACHE PATH
+    "Folder of a core installed by scripts/build_opencv_core.cmake (empty: the system's OpenCV)")
+if(VORAL_OPENCV_CORE_DIR)
+  if(NOT EXISTS "${VORAL_OPENCV_CORE_DIR}/lib/cmake/opencv4/OpenCVConfig.cmake")
+    message(FATAL_ERROR "VORAL_OPENCV_CORE_DIR: no core installed in '${VORAL_OPENCV_CORE_DIR}' "
+                        "(cmake -DPREFIX=<folder> -P scripts/build_opencv_core.cmake installs one)")
+  endif()
+  if(VORAL_BUILD_BENCHMARKS)
+    message(FATAL_ERROR "The benchmarks compare with OpenCV's imgproc, which the self-contained "
+                        "core does not have: configure with -DVORAL_BUILD_BENCHMARKS=OFF")
+  endif()
+  # The folder as given, also in a cross build.
+  find_package(OpenCV REQUIRED COMPONENTS core CONFIG NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+               PATHS "${VORAL_OPENCV_CORE_DIR}/lib/cmake/opencv4")
+  set(VORAL_OPENCV_INCLUDE_DIR ${OpenCV_INCLUDE_DIRS})
+  target_include_directories(voral_opencv_core SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS})
+  target_link_libraries(voral_opencv_core INTERFACE opencv_core)
+  message(STATUS "OpenCV core: self-contained, ${VORAL_OPENCV_CORE_DIR}")
+  return()
+endif()
 
 if(OpenCV_DIR)
   find_package(OpenCV REQUIRED COMPONENTS core)

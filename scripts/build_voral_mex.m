@@ -6,6 +6,10 @@ function calls = build_voral_mex(outdir, varargin)
 %   copies the functions' help files beside them; addpath(OUTDIR) makes them
 %   callable. Options, as name-value pairs:
 %
+%     'OpenCVCore'     folder into which scripts/build_opencv_core.cmake
+%                      installed the self-contained core (headers in
+%                      include, archives in lib): the MEX files then need no
+%                      OpenCV and no library of the system but the C runtime
 %     'OpenCVInclude'  folder holding opencv2/core.hpp (default: searched in
 %                      the usual places)
 %     'OpenCVLib'      folder holding OpenCV's core library (default: searched)
@@ -33,6 +37,9 @@ function calls = build_voral_mex(outdir, varargin)
 %     args    the arguments of that call: mex(args{:})
 %     env     N-by-2 cell of environment variables set around the call
 %             (Octave's mex reads its flags from the environment)
+%     dir     the folder the call runs in ('' for the current one): Octave's
+%             links run in OUTDIR and name their output without a folder,
+%             since Octave's mex does not quote the output's path
 %   A dry run accepts the folders it is given without looking into them.
 %
 %   Every source file is compiled by its own call, with the flags for its
@@ -43,11 +50,23 @@ function calls = build_voral_mex(outdir, varargin)
 %   contraction of floating-point operations with any compiler.
 %
 %   Needs a C++17 compiler that mex is set up with, OpenCV's core module and
-%   the xsimd headers. On Windows, OpenCV's DLL folder must be on PATH when
-%   the functions are called.
+%   the xsimd headers. Which OpenCV is taken: 'OpenCVCore' if given, else the
+%   folders given by 'OpenCVInclude' and 'OpenCVLib', else the system's
+%   (Linux: libopencv_core.a, else libopencv_core.so; macOS: /usr/local,
+%   /opt/homebrew, /opt/local in the order that suits the platform). With a
+%   static archive of one's own, only the libraries that its CMake config
+%   (lib/cmake/opencv4/OpenCVModules.cmake beside it) names are added; with
+%   the system's archive on Linux, the libraries that distributions build it
+%   against. Under MATLAB on Linux the system's OpenCV gives MEX files that
+%   MATLAB releases up to R2024a refuse to load (a warning says why and what
+%   to do). On Windows, an OpenCV DLL must be on PATH when the functions are
+%   called; the self-contained core has none.
 
   if nargin < 1 || isempty(outdir)
     outdir = pwd;
+  elseif isempty(regexp(outdir, '^([A-Za-z]:[\\/]|[\\/~])', 'once'))
+    % The links may run in another folder: every path absolute.
+    outdir = fullfile(pwd, outdir);
   end
   opts = parseOptions(varargin);
   root = fileparts(fileparts(mfilename('fullpath')));
@@ -61,7 +80,7 @@ function calls = build_voral_mex(outdir, varargin)
 
   includeArgs = [{['-I' root], ['-I' inc]}, xsimdArgs];
   objroot = fullfile(outdir, 'voral_objects');
-  calls = struct('step', {}, 'name', {}, 'args', {}, 'env', {});
+  calls = struct('step', {}, 'name', {}, 'args', {}, 'env', {}, 'dir', {});
   objectOf = struct('source', {}, 'object', {});
 
   % Under MATLAB the gateway is compiled by the link call: a C++ source there
@@ -126,7 +145,7 @@ function calls = build_voral_mex(outdir, varargin)
 end
 
 function opts = parseOptions(args)
-  opts = struct('OpenCVInclude', '', 'OpenCVLib', '', 'OpenCVLibName', '', ...
+  opts = struct('OpenCVCore', '', 'OpenCVInclude', '', 'OpenCVLib', '', 'OpenCVLibName', '', ...
                 'XsimdInclude', '', 'Static', true, 'DryRun', false, 'Host', '', 'Platform', '');
   if mod(numel(args), 2) ~= 0
     error('build_voral_mex:options', 'options come as name-value pairs');
@@ -150,6 +169,21 @@ function opts = parseOptions(args)
   end
   if isempty(opts.Platform)
     opts.Platform = runningPlatform();
+  end
+  % The self-contained core is the headers and archives of one folder.
+  if ~isempty(opts.OpenCVCore)
+    if ~isempty(opts.OpenCVInclude) || ~isempty(opts.OpenCVLib)
+      error('build_voral_mex:options', ...
+            '''OpenCVCore'' names the headers and the library: give it without ''OpenCVInclude'' and ''OpenCVLib''');
+    end
+    if ~opts.DryRun && ~exist(fullfile(opts.OpenCVCore, 'include', 'opencv2', 'core.hpp'), 'file')
+      error('build_voral_mex:opencv', ...
+            'no core installed in ''%s'' (cmake -DPREFIX=<folder> -P scripts/build_opencv_core.cmake installs one)', ...
+            opts.OpenCVCore);
+    end
+    opts.OpenCVInclude = fullfile(opts.OpenCVCore, 'include');
+    opts.OpenCVLib = fullfile(opts.OpenCVCore, 'lib');
+    opts.Static = true;
   end
 end
 
@@ -304,13 +338,14 @@ function call = compileCall(tc, src, objdir, object, includeArgs)
     env = {'CXXFLAGS', flags};
     args = [{'-c'}, includeArgs, {src, '-o', object}];
   end
-  call = struct('step', 'compile', 'name', src, 'args', {args}, 'env', {env});
+  call = struct('step', 'compile', 'name', src, 'args', {args}, 'env', {env}, 'dir', '');
 end
 
 % The link call of one MEX file; INPUTS are its objects, and under MATLAB its
 % gateway's source.
 function call = linkCall(tc, name, outdir, inputs, lib, root, includeArgs)
   env = cell(0, 2);
+  folder = '';
   ldflags = '';
   linklibs = '';
   libArgs = {};
@@ -319,10 +354,10 @@ function call = linkCall(tc, name, outdir, inputs, lib, root, includeArgs)
     % symbols of every archive stay out of the export table.
     ldflags = '-static-libstdc++ -Wl,--exclude-libs,ALL';
   end
-  if lib.static
+  if lib.static && ~tc.windows
     libArgs = [{lib.archive}, lib.deps];
   else
-    libArgs = {['-L' lib.dir], ['-l' lib.name]};
+    libArgs = [{['-L' lib.dir], ['-l' lib.name]}, lib.deps];
   end
   if tc.isMatlab
     args = [{'-R2018a', '-outdir', outdir, '-output', name, ...
@@ -332,7 +367,8 @@ function call = linkCall(tc, name, outdir, inputs, lib, root, includeArgs)
       % gateway; its library list ends in -lstdc++, which would bring in the
       % shared C++ runtime unless the static one comes first.
       if lib.static
-        linklibs = [quoteIfSpaced(lib.archive) ' ' strjoin(lib.deps, ' ') ' -l:libstdc++.a $LINKLIBS'];
+        linklibs = strjoin(cellfun(@quoteIfSpaced, [{lib.archive}, lib.deps], 'UniformOutput', false), ' ');
+        linklibs = [linklibs ' -l:libstdc++.a $LINKLIBS'];
         libArgs = {};
       else
         linklibs = '-l:libstdc++.a $LINKLIBS';
@@ -342,12 +378,13 @@ function call = linkCall(tc, name, outdir, inputs, lib, root, includeArgs)
     args = [args, inputs, libArgs];
   else
     if tc.linux
-      ldflags = [ldflags ' -Wl,--version-script=' fullfile(root, 'cmake', 'mex_exports.map')];
+      ldflags = [ldflags ' -Wl,--version-script=' quoteIfSpaced(fullfile(root, 'cmake', 'mex_exports.map'))];
       env = {'LDFLAGS', ldflags};
     end
-    args = [{'-o', fullfile(outdir, [name '.mex'])}, inputs, libArgs];
+    args = [{'-o', [name '.mex']}, inputs, libArgs];
+    folder = outdir;
   end
-  call = struct('step', 'link', 'name', name, 'args', {args}, 'env', {env});
+  call = struct('step', 'link', 'name', name, 'args', {args}, 'env', {env}, 'dir', folder);
 end
 
 % The objects as mex wrote them: where an object has another extension than
@@ -371,8 +408,13 @@ function runMex(call)
     setenv(call.env{k, 1}, call.env{k, 2});
   end
   restore = onCleanup(@() restoreEnv(call.env(:, 1), saved));
+  if ~isempty(call.dir)
+    here = pwd;
+    back = onCleanup(@() cd(here));
+    cd(call.dir);
+  end
   mex(call.args{:});
-  clear restore;
+  clear restore back;
 end
 
 function restoreEnv(names, values)
@@ -386,12 +428,15 @@ function inc = findOpenCVInclude(opts, tc)
   if ~isempty(inc) && (opts.DryRun || exist(fullfile(inc, 'opencv2', 'core.hpp'), 'file'))
     return;
   end
+  searched = {inc};
   if isempty(inc)
-    inc = firstExisting(candidateRoots(tc, 'include', {'opencv4', ''}), {fullfile('opencv2', 'core.hpp')});
+    searched = candidateRoots(tc, 'include', {'opencv4', ''});
+    inc = firstExisting(searched, {fullfile('opencv2', 'core.hpp')});
   end
   if isempty(inc) || ~exist(fullfile(inc, 'opencv2', 'core.hpp'), 'file')
     error('build_voral_mex:opencv', ...
-          'OpenCV core headers not found; pass ''OpenCVInclude'', the folder holding opencv2/core.hpp');
+          ['OpenCV core headers not found in %s; pass ''OpenCVCore'' (the self-contained core) or ' ...
+           '''OpenCVInclude'', the folder holding opencv2/core.hpp'], strjoin(searched, ', '));
   end
 end
 
@@ -415,6 +460,7 @@ function lib = findOpenCVLibrary(opts, tc)
       error('build_voral_mex:opencv', ...
             'no OpenCV library in ''%s''; pass ''OpenCVLibName'', e.g. ''opencv_world4100''', lib.dir);
     end
+    lib.deps = archiveNeeds(lib.dir, tc);
     return;
   end
   if isempty(lib.name)
@@ -425,17 +471,28 @@ function lib = findOpenCVLibrary(opts, tc)
     dirs = {lib.dir};
   end
   archiveName = ['lib' lib.name '.a'];
-  if tc.linux && opts.Static
+  systemDirs = candidateRoots(tc, 'lib', {''});
+  % The self-contained core is static on every platform.
+  if (tc.linux && opts.Static) || ~isempty(opts.OpenCVCore)
     archiveDir = firstExisting(dirs, {archiveName});
+    if isempty(archiveDir) && ~isempty(opts.OpenCVCore) && opts.DryRun
+      archiveDir = lib.dir;
+    end
     if ~isempty(archiveDir)
       lib.dir = archiveDir;
       lib.static = true;
       lib.archive = fullfile(archiveDir, archiveName);
-      % What Debian's archive was built against; each is linked when present.
-      for dep = {'tbb', 'GLX', 'lapack', 'blas', 'z', 'dl', 'pthread'}
-        if ~isempty(firstExisting([dirs, candidateRoots(tc, 'lib', {''})], {['lib' dep{1} '.so']}))
-          lib.deps{end + 1} = ['-l' dep{1}];
+      if isempty(opts.OpenCVLib) || any(strcmp(archiveDir, systemDirs))
+        % What distributions build their archive against; each is linked
+        % when present.
+        for dep = {'tbb', 'GLX', 'lapack', 'blas', 'z', 'dl', 'pthread'}
+          if ~isempty(firstExisting([dirs, systemDirs], {['lib' dep{1} '.so']}))
+            lib.deps{end + 1} = ['-l' dep{1}];
+          end
         end
+        warnSystemOpenCV(tc, lib.archive);
+      else
+        lib.deps = archiveNeeds(archiveDir, tc);
       end
       return;
     end
@@ -449,6 +506,65 @@ function lib = findOpenCVLibrary(opts, tc)
           'lib%s not found; pass ''OpenCVLib'', the folder that holds it', lib.name);
   end
   lib.dir = found;
+  if any(strcmp(found, systemDirs))
+    warnSystemOpenCV(tc, fullfile(found, ['lib' lib.name '.so']));
+  end
+end
+
+% Under MATLAB on Linux: the system's OpenCV is built with TBB and OpenGL,
+% whose libraries need a newer C++ runtime than MATLAB loads.
+function warnSystemOpenCV(tc, file)
+  if ~tc.isMatlab || ~strcmp(tc.platform, 'glnxa64')
+    return;
+  end
+  warning('build_voral_mex:systemOpenCV', ...
+          ['Linking the system''s OpenCV (%s): the MEX files will need libtbb.so.12 and libGLX.so.0, ' ...
+           'and libtbb.so.12 needs CXXABI_1.3.13, which the libstdc++ of MATLAB releases up to R2024a ' ...
+           '(6.0.28 or older) lacks, so that those releases refuse to load them ("Invalid MEX-file"). ' ...
+           'Remedies: build the self-contained core, ' ...
+           '"cmake -DPREFIX=$HOME/opencv-core -P scripts/build_opencv_core.cmake", and pass ' ...
+           '''OpenCVCore'', ''~/opencv-core''; or, as a quick fix, start MATLAB with the system''s ' ...
+           'C++ runtime preloaded: "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/libstdc++.so.6 matlab".'], file);
+end
+
+% The libraries that a static OpenCV core of one's own needs, as its CMake
+% config records them: its bundled third-party archives (beside it), files
+% named by their path, and system libraries by name. None without a config.
+function deps = archiveNeeds(libdir, tc)
+  deps = {};
+  record = fullfile(libdir, 'cmake', 'opencv4', 'OpenCVModules.cmake');
+  if ~exist(record, 'file')
+    return;
+  end
+  tok = regexp(fileread(record), ...
+               'set_target_properties\(opencv_core PROPERTIES[^)]*?INTERFACE_LINK_LIBRARIES "([^"]*)"', ...
+               'tokens', 'once');
+  if isempty(tok)
+    return;
+  end
+  items = strsplit(tok{1}, ';');
+  for k = 1:numel(items)
+    item = regexprep(items{k}, '^\\?\$<LINK_ONLY:(.*)>$', '$1');
+    if isempty(item) || ~isempty(strfind(item, '$<')) || ~isempty(strfind(item, '::'))
+      continue;
+    end
+    if any(item == '/') || any(item == '\')
+      if tc.windows
+        [folder, stem] = fileparts(item);
+        deps = [deps, {['-L' folder], ['-l' regexprep(stem, '^lib', '')]}]; %#ok<AGROW>
+      else
+        deps{end + 1} = item; %#ok<AGROW>
+      end
+    elseif ~isempty(firstExisting({libdir}, {['lib' item '.a'], [item '.lib']}))
+      if tc.windows
+        deps{end + 1} = ['-l' item]; %#ok<AGROW>
+      else
+        deps{end + 1} = fullfile(libdir, ['lib' item '.a']); %#ok<AGROW>
+      end
+    else
+      deps{end + 1} = ['-l' item]; %#ok<AGROW>
+    end
+  end
 end
 
 % The name of the release (not debug) library in a folder: opencv_core4100
@@ -533,6 +649,10 @@ function dirs = candidateRoots(tc, kind, suffixes)
     else
       prefixes = {['/usr/lib/' multiarch], '/usr/lib64', '/usr/lib', '/usr/local/lib'};
     end
+  elseif strcmp(tc.platform, 'maci64')
+    % An Intel MATLAB, also under Rosetta on Apple silicon: the Intel
+    % Homebrew's x86-64 libraries before the arm64 ones of /opt/homebrew.
+    prefixes = {['/usr/local/' kind], ['/opt/homebrew/' kind], ['/opt/local/' kind]};
   elseif ~tc.windows
     prefixes = {['/opt/homebrew/' kind], ['/usr/local/' kind], ['/opt/local/' kind]};
   else
@@ -562,6 +682,11 @@ function found = firstExisting(candidates, files)
   end
 end
 
+% A path inside a variable's value (LDFLAGS, LINKLIBS), which the host pastes
+% into a command line: quoted where it holds a space, in double quotes, which
+% the shells of Linux and macOS and Windows' command interpreter all read.
+% Paths given as arguments of their own need none: each host's mex takes an
+% argument as one word.
 function s = quoteIfSpaced(s)
   if any(s == ' ')
     s = ['"' s '"'];

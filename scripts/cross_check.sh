@@ -17,6 +17,35 @@
 #   mingw      every source of both MEX files compiled for 64-bit Windows
 #              with -Wall -Wextra -Werror; each gateway exports mexFunction
 #                                                         (build-mingw/)
+#   opencv-core          OpenCV's core built self-contained from Debian's
+#                        opencv source package (scripts/get_opencv_source.sh,
+#                        scripts/build_opencv_core.cmake); the archive
+#                        references nothing of TBB, IPP, ITT, OpenMP, OpenGL
+#                        or LAPACK                    (build-opencv/, cached:
+#                        a second run downloads and builds nothing)
+#   core-build-script    both MEX files built against it by build_voral_mex
+#                        in Octave, from and into folders whose names hold
+#                        spaces; they need only the C runtime (readelf -d),
+#                        export only mexFunction and give the CMake build's
+#                        results; and so when linked against it as MATLAB's
+#                        mex links (tests/matlab_link_check.sh)
+#   core-cmake           the whole project built with VORAL_OPENCV_CORE_DIR;
+#                        its MEX files need only the C runtime, and CTest
+#                        runs there: C++ tests with the golden hashes, Octave
+#                        tests (the exhaustive logarithm check, which does
+#                        not involve OpenCV, left to the other builds)
+#                                                     (build-opencv-cmake/)
+#   core-mingw           the core built with MinGW-w64; both MEX DLLs linked
+#                        against it, the MinGW runtime linked in, and against
+#                        import libraries of the MEX API (cmake/mex_api/*.def):
+#                        they import only libmx.dll, libmex.dll and Windows'
+#                        own DLLs (objdump -p), export only mexFunction, and
+#                        under Wine a stand-in host (tests/cross/wine_host)
+#                        gets their errors and results  (build-mingw-core/)
+#   wine                 the C++ tests, golden hashes included, built with
+#                        MinGW-w64 against that core and GoogleTest from
+#                        /usr/src/googletest, run under Wine (the exhaustive
+#                        logarithm check left out)       (build-wine/)
 # A build that fails or prints a warning, or a failing test, fails its step;
 # any failed step fails the script (after every step has run). Build logs
 # are kept in each build folder as cross_check.log.
@@ -120,6 +149,171 @@ for suite in trixie sid; do
   newest_xsimd=$include
   newest_xsimd_version=$version
 done
+
+# The self-contained OpenCV core, natively; then the MEX files against it.
+t0=$SECONDS
+cache=$root/build-opencv
+core=$cache/core
+mkdir -p "$cache"
+core_ok=false
+if ! source_dir=$(bash "$root/scripts/get_opencv_source.sh" "$cache/source" 2>"$cache/source.log"); then
+  verdict opencv-core FAIL "OpenCV's source package not fetched ($cache/source.log)"
+  show_log "$cache/source.log"
+elif ! cmake -DPREFIX="$core" -DSOURCE="$source_dir" -DJOBS="$jobs" \
+    -P "$root/scripts/build_opencv_core.cmake" >"$cache/core.log" 2>&1; then
+  verdict opencv-core FAIL "core build failed ($cache/core.log)"
+  show_log "$cache/core.log"
+else
+  archive=$core/lib/libopencv_core.a
+  optional=$(nm -u -C "$archive" 2>/dev/null |
+    grep -E 'tbb::|ippicv|ippi[A-Z]|__itt_|GOMP_|omp_get_|glX|dgemm_|sgesv_|LAPACKE_' | sort -u || true)
+  if [ -n "$optional" ]; then
+    verdict opencv-core FAIL "the core references optional libraries"
+    printf '%s\n' "$optional" | head -n 10 | sed 's/^/    | /'
+  else
+    core_ok=true
+    how="built in $((SECONDS - t0)) s"
+    if grep -q 'is up to date' "$cache/core.log"; then how="cached"; fi
+    verdict opencv-core PASS "$(basename "$source_dir"), $how, $(du -k "$archive" | cut -f1) KiB archive"
+  fi
+fi
+
+if $core_ok; then
+  # build_voral_mex in Octave, from a copy of the sources in a folder whose
+  # name holds a space, into another one.
+  t0=$SECONDS
+  spaced=$(mktemp -d)/"voral src"
+  mkdir -p "$spaced"
+  cp -r "$root/bridge" "$root/classifier" "$root/engine" "$root/floorclamp" "$root/scripts" \
+    "$root/cmake" "$spaced/"
+  out="$(dirname "$spaced")/mex out"
+  log=$cache/build_script.log
+  if ! (cd "$(dirname "$spaced")" && octave --no-gui --no-window-system --norc --quiet --eval \
+      "addpath('$spaced/scripts'); build_voral_mex('$out', 'OpenCVCore', '$core');") >"$log" 2>&1; then
+    verdict core-build-script FAIL "build_voral_mex failed ($log)"
+    show_log "$log"
+  elif ! { bash "$root/tests/check_needed.sh" "$out/VORAL_classifier.mex" "$out/liftfloor.mex" &&
+           bash "$root/tests/check_exports.sh" "$out/VORAL_classifier.mex" &&
+           bash "$root/tests/check_exports.sh" "$out/liftfloor.mex"; } >>"$log" 2>&1; then
+    verdict core-build-script FAIL "more than the C runtime needed, or more than mexFunction exported ($log)"
+    show_log "$log" 8
+  elif [ ! -f "$root/build/mex/liftfloor.mex" ]; then
+    verdict core-build-script FAIL "no CMake build in $root/build to compare with (scripts/build.sh makes it)"
+  elif ! bash "$root/tests/compare_with_cmake_build.sh" "$root/build/mex" "$out" octave >>"$log" 2>&1; then
+    verdict core-build-script FAIL "results differ from the CMake build's ($log)"
+    show_log "$log"
+  elif ! bash "$root/tests/matlab_link_check.sh" "$root" "$root/build/mex" octave "$core" >>"$log" 2>&1; then
+    verdict core-build-script FAIL "linked as by MATLAB's mex against the core ($log)"
+    show_log "$log"
+  else
+    verdict core-build-script PASS "both MEX files need only $(readelf -d "$out/liftfloor.mex" |
+      sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')and agree with the CMake build, also as MATLAB links them ($((SECONDS - t0)) s)"
+  fi
+  rm -rf "$(dirname "$spaced")"
+
+  # The CMake build with the core, its whole test suite but the exhaustive
+  # logarithm check.
+  t0=$SECONDS
+  dir=$root/build-opencv-cmake
+  if configure_and_build core-cmake "$dir" -S "$root" -DVORAL_MEX=ON -DVORAL_BUILD_BENCHMARKS=OFF \
+      -DVORAL_OPENCV_CORE_DIR="$core"; then
+    if ! bash "$root/tests/check_needed.sh" "$dir/mex/VORAL_classifier.mex" "$dir/mex/liftfloor.mex" \
+        >"$dir/needed.log" 2>&1; then
+      verdict core-cmake FAIL "the MEX files need more than the C runtime"
+      show_log "$dir/needed.log" 6
+    else
+      log=$dir/ctest.log
+      status=0
+      (cd "$dir" && ctest --output-on-failure --timeout 900 -j "$jobs" -E '^logf_exhaustive$') >"$log" 2>&1 ||
+        status=$?
+      count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
+      if [ "$status" -ne 0 ] || [ -z "$count" ] || [ "$count" -eq 0 ]; then
+        verdict core-cmake FAIL "tests failed or none ran ($log)"
+        show_log "$log" 40
+      else
+        verdict core-cmake PASS "MEX files need only the C runtime; $count tests passed ($((SECONDS - t0)) s)"
+      fi
+    fi
+  fi
+fi
+
+# Windows: the core with MinGW-w64, the MEX DLLs against it, and under Wine
+# the stand-in host and the C++ tests.
+mingw_toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
+wine=$(command -v wine64 || true)
+[ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
+t0=$SECONDS
+mingw_core=$cache/core-mingw
+mingw_core_ok=false
+if ! $core_ok; then
+  verdict core-mingw FAIL "no OpenCV source (see opencv-core)"
+elif ! cmake -DPREFIX="$mingw_core" -DSOURCE="$source_dir" -DJOBS="$jobs" -DTOOLCHAIN="$mingw_toolchain" \
+    -P "$root/scripts/build_opencv_core.cmake" >"$cache/core-mingw.log" 2>&1; then
+  verdict core-mingw FAIL "MinGW-w64 core build failed ($cache/core-mingw.log)"
+  show_log "$cache/core-mingw.log"
+elif [ -z "$wine" ]; then
+  verdict core-mingw FAIL "wine64 not found (scripts/setup.sh installs it)"
+else
+  mingw_core_ok=true
+  how="built in $((SECONDS - t0)) s"
+  if grep -q 'is up to date' "$cache/core-mingw.log"; then how="cached"; fi
+  dir=$root/build-mingw-core
+  # A Wine prefix of the build's own, made on first use.
+  export WINEPREFIX=$root/build-wine/prefix WINEDEBUG=-all
+  mkdir -p "$WINEPREFIX"
+  if configure_and_build core-mingw "$dir" -S "$root/tests/cross/mex_compile" \
+      -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" -DVORAL_OPENCV_CORE_DIR="$mingw_core" \
+      -DVORAL_OPENCV_INCLUDE_DIRS="$mingw_core/include"; then
+    if ! bash "$root/tests/cross/check_dll_imports.sh" "$dir/VORAL_classifier.mexw64" \
+        "$dir/liftfloor.mexw64" >"$dir/imports.log" 2>&1; then
+      verdict core-mingw FAIL "the MEX DLLs import or export more than they may"
+      show_log "$dir/imports.log" 10
+    elif ! (cd "$dir" && "$wine" ./voral_mex_host.exe "Z:$dir") \
+        >"$dir/host.log" 2>&1; then
+      verdict core-mingw FAIL "the stand-in host under Wine ($dir/host.log)"
+      show_log "$dir/host.log" 15
+    else
+      imports=$(sed -n 's/.*VORAL_classifier.mexw64 imports: //p' "$dir/imports.log")
+      verdict core-mingw PASS "core $how; MEX DLLs import only $imports; errors and results reach the host under Wine ($((SECONDS - t0)) s)"
+    fi
+  fi
+fi
+
+if $mingw_core_ok; then
+  t0=$SECONDS
+  gtest=$cache/gtest-mingw
+  if [ ! -f "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    rm -rf "$gtest"
+    { cmake -S /usr/src/googletest -B "$gtest/build" -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$gtest/install" &&
+      cmake --build "$gtest/build" -j "$jobs" && cmake --install "$gtest/build"; } >"$cache/gtest-mingw.log" 2>&1 ||
+      rm -rf "$gtest/install"
+  fi
+  # xsimd's headers alone: /usr/include itself would shadow the target's.
+  staged=$root/build-wine/xsimd-include
+  mkdir -p "$staged"
+  ln -sfn /usr/include/xsimd "$staged/xsimd"
+  dir=$root/build-wine
+  if [ ! -f "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    verdict wine FAIL "GoogleTest not built for MinGW-w64 ($cache/gtest-mingw.log)"
+    show_log "$cache/gtest-mingw.log"
+  elif configure_and_build wine "$dir" -S "$root" -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" \
+      -DVORAL_OPENCV_CORE_DIR="$mingw_core" -DGTest_DIR="$gtest/install/lib/cmake/GTest" \
+      -DVORAL_XSIMD_INCLUDE_DIR="$staged" -DCMAKE_EXE_LINKER_FLAGS=-static \
+      "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine"; then
+    log=$dir/ctest.log
+    status=0
+    (cd "$dir" && ctest --output-on-failure --timeout 600 -j "$jobs" -E '^logf_exhaustive$') >"$log" 2>&1 ||
+      status=$?
+    count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
+    if [ "$status" -ne 0 ] || [ -z "$count" ] || [ "$count" -eq 0 ]; then
+      verdict wine FAIL "tests failed or none ran ($log)"
+      show_log "$log" 40
+    else
+      verdict wine PASS "$count tests passed under Wine ($((SECONDS - t0)) s)"
+    fi
+  fi
+fi
 
 # aarch64: cross build, tests under QEMU, then the kernel object.
 t0=$SECONDS

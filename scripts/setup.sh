@@ -14,8 +14,13 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3-mpmath
+  # OpenCV's source for the self-contained core (apt-get source), and the
+  # static zlib that Debian's source of it leaves to the system
+  dpkg-dev zlib1g-dev
   # the other compilers and the cross builds (scripts/cross_check.sh)
   g++-11 g++-aarch64-linux-gnu g++-mingw-w64-x86-64 qemu-user
+  # the self-contained core for Windows (its zlib) and the Windows tests under Wine
+  libz-mingw-w64-dev wine64
   libopencv-core-dev:arm64 libgtest-dev:arm64
   libglx-dev:arm64 libblas-dev:arm64 liblapack-dev:arm64
 )

@@ -2,8 +2,10 @@ function test_build_script_dry_run ()
   % The mex calls that build_voral_mex would make, for every host and
   % platform, checked against the syntax that MATLAB's and Octave's mex take.
   % The script runs on a small source tree (a copy of it in a fixture) that
-  % holds a file of every instruction-set suffix.
-  [fixture, libs] = make_fixture ();
+  % holds a file of every instruction-set suffix, in a folder whose name
+  % holds a space, and builds into another such folder.
+  [base, fixture, libs] = make_fixture ();
+  outdir = "/tmp/voral out";
   addpath (fullfile (fixture, "scripts"));
   unwind_protect
     cases = {
@@ -20,14 +22,43 @@ function test_build_script_dry_run ()
       "octave",   "maca64",       {"OpenCVInclude", "/opt/homebrew/include/opencv4", "OpenCVLib", "/opt/homebrew/lib"};
       "octave",   "win64-mingw",  {"OpenCVInclude", 'C:\msys64\mingw64\include\opencv4', "OpenCVLib", libs.mingw};
       "octave",   "linux-arm64",  {"OpenCVInclude", "/usr/include/opencv4", "OpenCVLib", "/usr/lib/aarch64-linux-gnu", "Static", false};
+      % the self-contained core; an archive of one's own without a CMake config
+      "matlab",   "glnxa64",      {"OpenCVCore", libs.core};
+      "octave",   "glnxa64",      {"OpenCVCore", libs.core};
+      "matlab",   "maca64",       {"OpenCVCore", libs.core};
+      "matlab",   "win64-msvc",   {"OpenCVCore", libs.msvc_core};
+      "octave",   "win64-mingw",  {"OpenCVCore", libs.mingw_core};
+      "matlab",   "glnxa64",      {"OpenCVInclude", "/opt/own/include", "OpenCVLib", libs.own};
     };
     for c = 1:rows (cases)
       [host, platform, extra] = cases{c, :};
       label = sprintf ("%s on %s %s", host, platform, strjoin (cellfun (@num2str, extra, "UniformOutput", false), " "));
-      calls = build_voral_mex ("/tmp/voral-out", "DryRun", true, "Host", host, "Platform", platform, ...
+      lastwarn ("");
+      calls = build_voral_mex (outdir, "DryRun", true, "Host", host, "Platform", platform, ...
                                "XsimdInclude", "/opt/xsimd/include", extra{:});
+      [~, warned] = lastwarn ();
       check_calls (calls, host, platform, extra, fixture, label);
+      check_quoting (calls, {fixture, outdir}, host, outdir, label);
+      check_opencv_libraries (calls, host, platform, extra, libs, warned, label);
     end
+
+    % Where the headers are searched, in order: an Intel MATLAB (also under
+    % Rosetta) takes the x86-64 Homebrew in /usr/local before /opt/homebrew.
+    for platform = {"maci64", "maca64"}
+      try
+        build_voral_mex (outdir, "DryRun", true, "Host", "matlab", "Platform", platform{1});
+        error ("no error raised for %s without OpenCV", platform{1});
+      catch err
+        assert (strcmp (err.identifier, "build_voral_mex:opencv"), err.message);
+        usr_local = strfind (err.message, "/usr/local/include");
+        homebrew = strfind (err.message, "/opt/homebrew/include");
+        assert (! isempty (usr_local) && ! isempty (homebrew), err.message);
+        assert ((usr_local(1) < homebrew(1)) == strcmp (platform{1}, "maci64"), ...
+                [platform{1} ": search order: " err.message]);
+      end
+    end
+    raises (@() build_voral_mex ("/tmp/o", "DryRun", true, "OpenCVCore", libs.core, "OpenCVLib", "/x"), ...
+            "build_voral_mex:options", "without");
 
     % Octave's mex is MinGW-w64's g++ on Windows; MATLAB has no Arm Linux release.
     raises (@() build_voral_mex ("/tmp/o", "DryRun", true, "Host", "octave", "Platform", "win64-msvc"), ...
@@ -43,12 +74,13 @@ function test_build_script_dry_run ()
   unwind_protect_cleanup
     rmpath (fullfile (fixture, "scripts"));
     confirm_recursive_rmdir (false, "local");
-    rmdir (fixture, "s");
+    rmdir (base, "s");
   end_unwind_protect
 end
 
-function [fixture, libs] = make_fixture ()
-  fixture = tempname ();
+function [base, fixture, libs] = make_fixture ()
+  base = tempname ();
+  fixture = fullfile (base, "voral src");
   here = fileparts (mfilename ("fullpath"));
   files = {"bridge/array_conversion.cpp", "bridge/layout_kernels_sse2.cpp", "bridge/layout_kernels_avx2.cpp", ...
            "bridge/layout_kernels_avx512bw.cpp", "bridge/layout_kernels_neon64.cpp", "bridge/array_conversion.h", ...
@@ -56,7 +88,10 @@ function [fixture, libs] = make_fixture ()
            "classifier/VORAL_classifier_gateway.cpp", "classifier/block_kernels_avx2.cpp", ...
            "floorclamp/liftfloor_gateway.cpp", "floorclamp/floor_rule.cpp", ...
            "msvc/opencv_world4100d.lib", "msvc/opencv_core4100d.lib", "msvc/opencv_core4100.lib", ...
-           "mingw/libopencv_core4100.dll.a"};
+           "mingw/libopencv_core4100.dll.a", ...
+           "core/include/opencv2/core.hpp", "core/lib/libopencv_core.a", "core/lib/libzlib.a", ...
+           "msvc core/lib/opencv_core460.lib", "msvc core/lib/zlib.lib", ...
+           "mingw core/lib/libopencv_core460.a", "mingw core/lib/libzlib.a", "own/libopencv_core.a"};
   for f = files
     [folder, name, ext] = fileparts (fullfile (fixture, f{1}));
     if ! exist (folder, "dir")
@@ -69,6 +104,94 @@ function [fixture, libs] = make_fixture ()
   copyfile (fullfile (here, "..", "..", "engine", "simd_targets.h"), fullfile (fixture, "engine"));
   libs.msvc = fullfile (fixture, "msvc");
   libs.mingw = fullfile (fixture, "mingw");
+  libs.core = fullfile (fixture, "core");
+  libs.msvc_core = fullfile (fixture, "msvc core");
+  libs.mingw_core = fullfile (fixture, "mingw core");
+  libs.own = fullfile (fixture, "own");
+  % What OpenCV's CMake config records for a static core: its bundled zlib
+  % (a target), system libraries by name, and a file by its path.
+  record = ['set_target_properties(opencv_core PROPERTIES' "\n" ...
+            '  INTERFACE_LINK_LIBRARIES "\$<LINK_ONLY:zlib>;\$<LINK_ONLY:dl>;\$<LINK_ONLY:m>;/opt/z/libextra.a"' "\n)\n"];
+  for core = {libs.core, libs.msvc_core, libs.mingw_core}
+    mkdir (fullfile (core{1}, "lib", "cmake", "opencv4"));
+    fid = fopen (fullfile (core{1}, "lib", "cmake", "opencv4", "OpenCVModules.cmake"), "w");
+    fputs (fid, record);
+    fclose (fid);
+  end
+end
+
+% Paths with spaces inside a variable's value (the host pastes it into a
+% command line) are quoted; Octave's links, whose output path its mex does
+% not quote, run in the output folder and name the file without a folder.
+function check_quoting (calls, spaced, host, outdir, label)
+  for k = 1:numel (calls)
+    what = sprintf ("%s: %s %s", label, calls(k).step, calls(k).name);
+    values = calls(k).env(:, 2)';
+    vars = calls(k).args(regexp_any (calls(k).args, '^[A-Z]+='));
+    values = [values, regexprep(vars, '^[A-Z]+=', '')];
+    for v = 1:numel (values)
+      for p = 1:numel (spaced)
+        at = strfind (values{v}, spaced{p});
+        for a = at
+          assert (a > 1 && values{v}(a - 1) == '"', [what ": unquoted path in " values{v}]);
+        end
+      end
+    end
+    if strcmp (calls(k).step, "link") && strcmp (host, "octave")
+      output = calls(k).args{find (strcmp (calls(k).args, "-o")) + 1};
+      assert (strcmp (output, [calls(k).name ".mex"]) && strcmp (calls(k).dir, outdir), ...
+              [what ": output named in the output folder"]);
+    else
+      assert (isempty (calls(k).dir), [what ": runs in the current folder"]);
+    end
+  end
+end
+
+% The libraries linked with OpenCV: for the self-contained core or an archive
+% of one's own, what its config records and nothing of the system's; a
+% warning under MATLAB on Linux only where the system's OpenCV is taken.
+function check_opencv_libraries (calls, host, platform, extra, libs, warned, label)
+  links = calls(strcmp ({calls.step}, "link"));
+  core = "";
+  if any (strcmp (extra, "OpenCVCore"))
+    core = extra{find (strcmp (extra, "OpenCVCore")) + 1};
+  end
+  own = any (strcmp (extra, "OpenCVLib")) && strcmp (extra{find (strcmp (extra, "OpenCVLib")) + 1}, libs.own);
+  system_libs = {"-ltbb", "-lGLX", "-llapack", "-lblas", "-lz", "-lpthread"};
+  for k = 1:numel (links)
+    what = sprintf ("%s: link %s", label, links(k).name);
+    words = links(k).args;
+    linklibs = links(k).args(strncmp (links(k).args, "LINKLIBS=", 9));
+    if ! isempty (linklibs)
+      % Quoted paths are one word.
+      words = [words, regexprep(regexp(linklibs{1}(10:end), '"[^"]*"|\S+', "match"), '^"|"$', "")];
+    end
+    if ! isempty (core)
+      assert (! any (ismember (system_libs, words)), [what ": a system library for the core"]);
+      if strncmp (platform, "win64", 5)
+        name = "opencv_core460";
+        assert (any (strcmp (words, ["-l" name])) && any (strcmp (words, ["-L" fullfile(core, "lib")])), ...
+                [what ": the core's library"]);
+        assert (any (strcmp (words, "-lzlib")) && any (strcmp (words, "-ldl")) ...
+                && any (strcmp (words, "-L/opt/z")) && any (strcmp (words, "-lextra")), ...
+                [what ": what the core's config records"]);
+      else
+        archive = find (strcmp (words, fullfile (core, "lib", "libopencv_core.a")));
+        zlib = find (strcmp (words, fullfile (core, "lib", "libzlib.a")));
+        assert (numel (archive) == 1 && numel (zlib) == 1 && zlib > archive, [what ": the core, then its zlib"]);
+        assert (any (strcmp (words, "-ldl")) && any (strcmp (words, "-lm")) ...
+                && any (strcmp (words, "/opt/z/libextra.a")), [what ": what the core's config records"]);
+      end
+    elseif own
+      assert (! any (regexp_any (words, '^-l[^:]')), [what ": a library added to an archive of one's own"]);
+    end
+  end
+  system = isempty (core) && ! any (strcmp (extra, "OpenCVLib"));
+  expect_warning = strcmp (host, "matlab") && strcmp (platform, "glnxa64") && system ...
+                   && (exist ("/usr/lib/x86_64-linux-gnu/libopencv_core.a", "file") ...
+                       || exist ("/usr/lib/x86_64-linux-gnu/libopencv_core.so", "file"));
+  assert (strcmp (warned, "build_voral_mex:systemOpenCV") == expect_warning, ...
+          [label ": the warning about the system's OpenCV"]);
 end
 
 function check_calls (calls, host, platform, extra, root, label)
@@ -76,7 +199,10 @@ function check_calls (calls, host, platform, extra, root, label)
   linux = any (strcmp (platform, {"glnxa64", "linux-arm64"}));
   msvc = strcmp (platform, "win64-msvc");
   isa_target = any (strcmp (platform, {"glnxa64", "maci64", "win64-msvc"}));
-  static = linux && ! any (strcmp (extra, "Static"));
+  % The self-contained core is an archive on every platform, linked by its
+  % path where the library is not named with -l (off Windows).
+  static = (linux && ! any (strcmp (extra, "Static"))) ...
+           || (any (strcmp (extra, "OpenCVCore")) && ! strncmp (platform, "win64", 5));
 
   compiles = calls(strcmp ({calls.step}, "compile"));
   links = calls(strcmp ({calls.step}, "link"));
@@ -187,13 +313,16 @@ function check_calls (calls, host, platform, extra, root, label)
     end
     library_text = strjoin ([args, {linklibs}], " ");
     if static
-      assert (! isempty (regexp (library_text, '/libopencv_core\.a( |$)', "once")) ...
+      assert (! isempty (regexp (library_text, '/libopencv_core\.a"?( |$)', "once")) ...
               && isempty (strfind (library_text, "-lopencv_core")), [what ": OpenCV's archive"]);
     else
       name = ifelse (strcmp (platform, "win64-mingw"), "opencv_core4100", "opencv_core");
       if msvc
         % Named by option, or the release library of the folder (not a debug one).
         name = ifelse (any (strcmp (extra, "OpenCVLibName")), "opencv_world4100", "opencv_core4100");
+      end
+      if any (strcmp (extra, "OpenCVCore"))
+        name = "opencv_core460";
       end
       assert (any (strcmp (args, ["-l" name])) && any (strncmp (args, "-L", 2)), ...
               [what ": library -l" name]);
