@@ -9,11 +9,12 @@
 #              scripts/fetch_xsimd.sh fetches into its cache without
 #              installing anything          (build-xsimd-trixie/, -sid/)
 #   aarch64    C++ tests cross built for 64-bit ARM Linux against the newest
-#              of those xsimd releases and run under QEMU; the NEON kernel
-#              object checked for vector arithmetic   (build-aarch64/)
+#              of those xsimd releases and the self-contained core built for
+#              aarch64 (below), run under QEMU; the NEON kernel object
+#              checked for vector arithmetic          (build-aarch64/)
 #   aarch64-system
-#              the same against the installed xsimd
-#                                                     (build-aarch64-system/)
+#              the same against the installed xsimd and the system's arm64
+#              OpenCV                                 (build-aarch64-system/)
 #   mingw      every source of both MEX files compiled for 64-bit Windows
 #              with -Wall -Wextra -Werror; each gateway exports mexFunction
 #                                                         (build-mingw/)
@@ -315,19 +316,30 @@ if $mingw_core_ok; then
   fi
 fi
 
-# aarch64: cross build, tests under QEMU, then the kernel object.
+# aarch64: the self-contained core cross built from the same OpenCV source,
+# the C++ tests against it and the newest xsimd, run under QEMU; then the
+# kernel object.
 t0=$SECONDS
 dir=$root/build-aarch64
+aarch64_toolchain=$root/cmake/toolchains/aarch64-linux-gnu.cmake
 xsimd_args=(-UVORAL_XSIMD_INCLUDE_DIR)
 xsimd_text="the installed xsimd"
 if [ -n "$newest_xsimd" ]; then
   xsimd_args=(-DVORAL_XSIMD_INCLUDE_DIR="$newest_xsimd")
   xsimd_text="xsimd $newest_xsimd_version"
 fi
-if configure_and_build aarch64 "$dir" -S "$root" "${xsimd_args[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" &&
+aarch64_core=$cache/core-aarch64
+if ! $core_ok; then
+  verdict aarch64 FAIL "no OpenCV source (see opencv-core)"
+elif ! cmake -DPREFIX="$aarch64_core" -DSOURCE="$source_dir" -DJOBS="$jobs" \
+    -DTOOLCHAIN="$aarch64_toolchain" -P "$root/scripts/build_opencv_core.cmake" \
+    >"$cache/core-aarch64.log" 2>&1; then
+  verdict aarch64 FAIL "aarch64 core build failed ($cache/core-aarch64.log)"
+  show_log "$cache/core-aarch64.log"
+elif configure_and_build aarch64 "$dir" -S "$root" "${xsimd_args[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$aarch64_toolchain" -DVORAL_OPENCV_CORE_DIR="$aarch64_core" &&
   run_tests aarch64 "$dir"; then
-  verdict aarch64 PASS "$xsimd_text: $test_count tests passed under QEMU ($((SECONDS - t0)) s)"
+  verdict aarch64 PASS "$xsimd_text, the self-contained core: $test_count tests passed under QEMU ($((SECONDS - t0)) s)"
 fi
 
 # The same against the installed xsimd: releases before 14.1 have no NEON
