@@ -56,14 +56,15 @@ build() {
   done
 }
 
-# The body of one function in an assembly listing.
-body() { sed -n "/^$2:/,/\.cfi_endproc/p" "$1"; }
+# The body of one function in an assembly listing (ELF or COFF); the name
+# is a pattern: size_t mangles as m where long has 64 bits, as y on Win64.
+body() { sed -n -E "/^$2:/,/\.(cfi|seh)_endproc/p" "$1"; }
 
 # missing NAME: prints every wanted instruction that the functions lack.
 missing() {
   local scan clamp want
-  scan=$(body "$work/$1-min_positive_exponent.s" _Z22smallestPositiveSinglePKdm)
-  clamp=$(body "$work/$1-floor_rule.s" _Z19raiseSinglesToFloorPKdmfPd)
+  scan=$(body "$work/$1-min_positive_exponent.s" '_Z22smallestPositiveSinglePKd[my]')
+  clamp=$(body "$work/$1-floor_rule.s" '_Z19raiseSinglesToFloorPKd[my]fPd')
   if [ -z "$scan" ] || [ -z "$clamp" ]; then
     echo "$1: a function is not in the listing"
     return
