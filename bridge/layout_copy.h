@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include <opencv2/core.hpp>
 
@@ -52,5 +53,33 @@ void imageToColumnMajor(const cv::Mat_<From>& image, To* data, Convert convert) 
     for (int r = 0; r < rows; ++r) out[r] = convert(image[r][c0]);
   }
 }
+
+// The same on raw buffers, in the signatures of the conversions' kernel
+// tables: the plain variant, and the fallback of a target that has no
+// transpose for a conversion. Internal linkage, as the instruction-set files
+// include them too.
+namespace {
+
+// image[r * step + c] = float(data[c * rows + r]).
+inline void doublesToImageBanded(const double* data, int rows, int cols, float* image,
+                                 size_t step) {
+  cv::Mat_<float> view(rows, cols, image, step * sizeof(float));
+  columnMajorToImage(data, view, [](double v) { return static_cast<float>(v); });
+}
+
+// data[c * rows + r] = double(image[r * step + c]).
+inline void imageToDoublesBanded(const float* image, size_t step, int rows, int cols,
+                                 double* data) {
+  const cv::Mat_<float> view(rows, cols, const_cast<float*>(image), step * sizeof(float));
+  imageToColumnMajor(view, data, [](float v) { return static_cast<double>(v); });
+}
+
+// data[c * rows + r] = mask[r * step + c].
+inline void maskToBytesBanded(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
+  const cv::Mat_<uchar> view(rows, cols, const_cast<uint8_t*>(mask), step);
+  imageToColumnMajor(view, data, [](uchar v) { return v; });
+}
+
+}  // namespace
 
 }  // namespace layout

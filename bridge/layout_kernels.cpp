@@ -4,21 +4,6 @@
 
 namespace {
 
-void doublesToImagePlain(const double* data, int rows, int cols, float* image, size_t step) {
-  cv::Mat_<float> view(rows, cols, image, step * sizeof(float));
-  layout::columnMajorToImage(data, view, [](double v) { return static_cast<float>(v); });
-}
-
-void imageToDoublesPlain(const float* image, size_t step, int rows, int cols, double* data) {
-  const cv::Mat_<float> view(rows, cols, const_cast<float*>(image), step * sizeof(float));
-  layout::imageToColumnMajor(view, data, [](float v) { return static_cast<double>(v); });
-}
-
-void maskToBytesPlain(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
-  const cv::Mat_<uchar> view(rows, cols, const_cast<uint8_t*>(mask), step);
-  layout::imageToColumnMajor(view, data, [](uchar v) { return v; });
-}
-
 const LayoutKernels& best() {
   static const LayoutKernels kernels = runnableLayoutKernels().front();
   return kernels;
@@ -27,8 +12,9 @@ const LayoutKernels& best() {
 }  // namespace
 
 std::vector<LayoutKernels> runnableLayoutKernels() {
-  return simd::runnableVariants(
-      LayoutKernels{"plain", doublesToImagePlain, imageToDoublesPlain, maskToBytesPlain});
+  return simd::runnableVariants(LayoutKernels{"plain", layout::doublesToImageBanded,
+                                              layout::imageToDoublesBanded,
+                                              layout::maskToBytesBanded});
 }
 
 void doublesToImage(const double* data, cv::Mat_<float>& image) {

@@ -26,24 +26,6 @@
 
 namespace VORAL_SIMD_NAMESPACE {
 
-// The banded copies, for the conversions a target has no transpose for.
-inline void doublesToImageBanded(const double* data, int rows, int cols, float* image,
-                                 size_t step) {
-  cv::Mat_<float> view(rows, cols, image, step * sizeof(float));
-  layout::columnMajorToImage(data, view, [](double v) { return static_cast<float>(v); });
-}
-
-inline void imageToDoublesBanded(const float* image, size_t step, int rows, int cols,
-                                 double* data) {
-  const cv::Mat_<float> view(rows, cols, const_cast<float*>(image), step * sizeof(float));
-  layout::imageToColumnMajor(view, data, [](float v) { return static_cast<double>(v); });
-}
-
-inline void maskToBytesBanded(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
-  const cv::Mat_<uchar> view(rows, cols, const_cast<uint8_t*>(mask), step);
-  layout::imageToColumnMajor(view, data, [](uchar v) { return v; });
-}
-
 #if XSIMD_WITH_AVX2
 
 // Transposes the 8-by-8 tile held as v[0..7] (v[k][i] = element (i, k)).
@@ -127,7 +109,7 @@ void imageToDoublesAvx2(const float* image, size_t step, int rows, int cols, dou
 
 #define VORAL_LAYOUT_FLOATS doublesToImageAvx2, imageToDoublesAvx2
 #else
-#define VORAL_LAYOUT_FLOATS doublesToImageBanded, imageToDoublesBanded
+#define VORAL_LAYOUT_FLOATS layout::doublesToImageBanded, layout::imageToDoublesBanded
 #endif
 
 #if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
@@ -221,7 +203,7 @@ void maskToBytesStaged(const uint8_t* mask, size_t step, int rows, int cols, uin
 
 #define VORAL_LAYOUT_MASK maskToBytesStaged
 #else
-#define VORAL_LAYOUT_MASK maskToBytesBanded
+#define VORAL_LAYOUT_MASK layout::maskToBytesBanded
 #endif
 
 template <>

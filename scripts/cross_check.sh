@@ -102,12 +102,14 @@ configure_and_build() {
   fi
 }
 
-# run_tests STEP DIR: runs ctest in DIR; sets test_count.
+# run_tests STEP DIR [CTEST-ARGS...]: runs ctest in DIR, with the further
+# arguments after the usual ones; sets test_count.
 run_tests() {
   local step=$1 dir=$2 log=$2/ctest.log
+  shift 2
   test_count=0
   local status=0
-  (cd "$dir" && ctest --output-on-failure --timeout 600 -j "$jobs") >"$log" 2>&1 || status=$?
+  (cd "$dir" && ctest --output-on-failure --timeout 600 -j "$jobs" "$@") >"$log" 2>&1 || status=$?
   test_count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
   if [ "$status" -ne 0 ] || [ -z "$test_count" ] || [ "$test_count" -eq 0 ]; then
     verdict "$step" FAIL "tests failed or none ran ($log)"
@@ -222,18 +224,8 @@ if $core_ok; then
         >"$dir/needed.log" 2>&1; then
       verdict core-cmake FAIL "the MEX files need more than the C runtime"
       show_log "$dir/needed.log" 6
-    else
-      log=$dir/ctest.log
-      status=0
-      (cd "$dir" && ctest --output-on-failure --timeout 900 -j "$jobs" -E '^logf_exhaustive$') >"$log" 2>&1 ||
-        status=$?
-      count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
-      if [ "$status" -ne 0 ] || [ -z "$count" ] || [ "$count" -eq 0 ]; then
-        verdict core-cmake FAIL "tests failed or none ran ($log)"
-        show_log "$log" 40
-      else
-        verdict core-cmake PASS "MEX files need only the C runtime; $count tests passed ($((SECONDS - t0)) s)"
-      fi
+    elif run_tests core-cmake "$dir" --timeout 900 -E '^logf_exhaustive$'; then
+      verdict core-cmake PASS "MEX files need only the C runtime; $test_count tests passed ($((SECONDS - t0)) s)"
     fi
   fi
 fi
@@ -301,18 +293,9 @@ if $mingw_core_ok; then
   elif configure_and_build wine "$dir" -S "$root" -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" \
       -DVORAL_OPENCV_CORE_DIR="$mingw_core" -DGTest_DIR="$gtest/install/lib/cmake/GTest" \
       -DVORAL_XSIMD_INCLUDE_DIR="$staged" -DCMAKE_EXE_LINKER_FLAGS=-static \
-      "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine"; then
-    log=$dir/ctest.log
-    status=0
-    (cd "$dir" && ctest --output-on-failure --timeout 600 -j "$jobs" -E '^logf_exhaustive$') >"$log" 2>&1 ||
-      status=$?
-    count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
-    if [ "$status" -ne 0 ] || [ -z "$count" ] || [ "$count" -eq 0 ]; then
-      verdict wine FAIL "tests failed or none ran ($log)"
-      show_log "$log" 40
-    else
-      verdict wine PASS "$count tests passed under Wine ($((SECONDS - t0)) s)"
-    fi
+      "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine" &&
+    run_tests wine "$dir" -E '^logf_exhaustive$'; then
+    verdict wine PASS "$test_count tests passed under Wine ($((SECONDS - t0)) s)"
   fi
 fi
 
