@@ -16,11 +16,20 @@
 # must import all three runtime DLLs, so that the gateway
 # (tests/cross/runtime_fixture.cpp) is known to need each of them.
 #
-#   check_mingw_runtime.sh ROOT OCTAVE [CXX]
+# With CORE_DIR, a self-contained OpenCV core built by the same compiler,
+# both MEX files are then built as each host's mex builds them from
+# build_voral_mex's dry run with 'OpenCVCore' (tests/cross/mingw_mex_commands.m)
+# and held to the same imports and exports; with VORAL_MEX_HOST, the
+# stand-in host's voral_mex_host.exe (tests/cross/wine_host) beside its
+# libmx.dll and libmex.dll, and WINE, those of MATLAB's link are called by it
+# under Wine.
+#
+#   check_mingw_runtime.sh ROOT OCTAVE [CORE_DIR]   (compiler: MINGW_CXX)
 set -euo pipefail
 root=$1
 octave=$2
-cxx=${3:-x86_64-w64-mingw32-g++-posix}
+core=${3:-}
+cxx=${MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
 dlltool=${DLLTOOL:-x86_64-w64-mingw32-dlltool}
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 if ! command -v "$cxx" >/dev/null; then
@@ -160,4 +169,60 @@ for host in matlab octave; do
   done
 done
 [ "$status" -eq 0 ] && echo "both hosts' links import no runtime DLL of MinGW-w64 and export only mexFunction"
+if [ -z "$core" ] || [ "$status" -ne 0 ]; then
+  exit $status
+fi
+
+# Both MEX files, built by each host's commands against the core. xsimd's
+# headers alone: /usr/include itself would shadow the target's.
+mkdir -p "$work/xsimd include"
+ln -s /usr/include/xsimd "$work/xsimd include/xsimd"
+for host in matlab octave; do
+  out="$work/mex out/$host"
+  mkdir -p "$out"
+  "$octave" --no-gui --no-window-system --norc --quiet --eval "
+    addpath('$root/scripts', '$root/tests/cross');
+    calls = build_voral_mex('$out', 'DryRun', true, 'Host', '$host', 'Platform', 'win64-mingw', ...
+                            'OpenCVCore', '$core', 'XsimdInclude', '$work/xsimd include');
+    api_dir = '$octave_lib';
+    if strcmp('$host', 'matlab')
+      api_dir = '$matlab_lib';
+    end
+    commands = mingw_mex_commands(calls, '$host', '$cxx', '$api', api_dir, '$work');
+    linking = ~cellfun(@isempty, regexp(commands, ' -shared '));
+    for part = {'compile', 'link'; ~linking, linking}
+      fid = fopen(['$work/$host-' part{1} '.txt'], 'w');
+      fprintf(fid, '%s\n', commands{part{2}});
+      fclose(fid);
+    end" >"$work/$host-commands.log" 2>&1 || {
+    echo "FAIL: $host: the commands of build_voral_mex's dry run with the core"
+    cat "$work/$host-commands.log"
+    exit 1
+  }
+  echo "$host: compiling $(wc -l <"$work/$host-compile.txt") files, then linking $(wc -l <"$work/$host-link.txt") MEX files, as its mex does"
+  if ! xargs -d '\n' -P "$(nproc)" -I{} bash -c {} <"$work/$host-compile.txt" >"$work/$host-build.log" 2>&1 ||
+    ! xargs -d '\n' -I{} bash -c {} <"$work/$host-link.txt" >>"$work/$host-build.log" 2>&1; then
+    echo "FAIL: $host: the build failed"
+    grep -E 'error|warning' "$work/$host-build.log" | sort -u | head -n 20
+    exit 1
+  fi
+  dlls='libmx.dll libmex.dll'
+  [ "$host" = octave ] && dlls=liboctinterp.dll
+  if ! MEX_API_DLLS=$dlls OBJDUMP=$objdump bash "$root/tests/cross/check_dll_imports.sh" "$out"/*.mex* |
+      sed "s|^$out/|$host: |"; then
+    echo "FAIL: $host: the MEX files import or export beyond the host's API and Windows"
+    status=1
+  fi
+done
+if [ "$status" -eq 0 ] && [ -n "${VORAL_MEX_HOST:-}" ]; then
+  if ! (cd "$(dirname "$VORAL_MEX_HOST")" && ${WINE:-wine} "./$(basename "$VORAL_MEX_HOST")" \
+      "Z:$work/mex out/matlab") >"$work/host.log" 2>&1; then
+    echo "FAIL: the stand-in host under Wine, with the MEX files of MATLAB's link"
+    tail -n 15 "$work/host.log"
+    status=1
+  else
+    echo "the stand-in host under Wine: $(grep -c '^ok:' "$work/host.log") checks hold for the MEX files of MATLAB's link"
+  fi
+fi
+[ "$status" -eq 0 ] && echo "both MEX files, built as each host builds them against the core, import no runtime DLL of MinGW-w64"
 exit $status
