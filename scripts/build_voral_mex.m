@@ -60,7 +60,8 @@ function calls = build_voral_mex(outdir, varargin)
 %   against. Under MATLAB on Linux the system's OpenCV gives MEX files that
 %   MATLAB releases up to R2024a refuse to load (a warning says why and what
 %   to do). On Windows, an OpenCV DLL must be on PATH when the functions are
-%   called; the self-contained core has none.
+%   called; the self-contained core has none. With MinGW-w64 its runtime
+%   (libstdc++, libgcc, winpthread) is linked into the MEX files.
 
   if nargin < 1 || isempty(outdir)
     outdir = pwd;
