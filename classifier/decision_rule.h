@@ -59,11 +59,15 @@ inline void scalarBlockSums(const float* sq, const float* lg, size_t stride, int
 //   5. The test is made in single precision: d = fl(fl(y - q') - limit) adds
 //      at most 3 u X.
 // Together, |d - (L - q - limit)| stays below kLogError + 21 u X (|ln s| <=
-// |y| + kLogError). A lane is settled only when |d| exceeds
-// kLogError + 2^-17 X, that is by 128 u X instead of 21 u X. Lanes with s not
-// normal, or q' not finite, or a limit that is not finite, take the plain
-// computation; so do the lanes within the margin (rare: |d| is below about
-// 4e-5 for them).
+// |y| + kLogError). A lane is settled only when |d| exceeds kLogError +
+// 2^-17 X, that is by 128 u X instead of 21 u X. The margin is computed in
+// single precision as fl(fl(fl(|y| + |q'|) 2^-17) + c), c = fl(|limit| 2^-17 +
+// kLogError): all terms are positive, so it is at least (1 - 3 u) (kLogError +
+// 2^-17 X), which the half of kLogError left over by the polynomial covers.
+// The comparison with it is strict: when q' is not finite, the margin is
+// infinite or NaN and no |d| exceeds it. Lanes with s not normal, or such a
+// q', or a limit that is not finite, take the plain computation; so do the
+// lanes within the margin (rare: |d| is below about 4e-5 for them).
 constexpr float kMarginScale = 1.0f / 131072.0f;  // 2^-17
 // Absolute error allowed for the fast logarithm's polynomial (the accuracy
 // test holds the polynomial to half of it).
