@@ -160,12 +160,13 @@ constexpr int32_t kNormalBound = -0x01000000;
 
 // The decisions of one batch of positions starting at j: every lane decides
 // without branches and marks whether the fast test settled it (see
-// decision_rule.h for why a settled decision equals the plain one); the
-// bits of the unsettled few are returned for the plain computation, which
-// overwrites their bytes.
+// decision_rule.h for why a settled decision equals the plain one). Sets the
+// lanes that the test finds heterogeneous, and returns the bits of the
+// unsettled few for the plain computation, which overwrites their bytes.
 template <class A>
 inline uint32_t decideBatch(const float* sumSq, const float* sumLog, int j,
-                            const DecideConstants<A>& k, uint8_t* out) {
+                            const DecideConstants<A>& k,
+                            xsimd::batch_bool<float, A>& heterogeneous) {
   using B = FloatBatch<A>;
   using I = IntBatch<A>;
   constexpr int L = static_cast<int>(B::size);
@@ -177,8 +178,8 @@ inline uint32_t decideBatch(const float* sumSq, const float* sumLog, int j,
   const B margin = (xsimd::abs(y) + xsimd::abs(q)) * B(kMarginScale) + k.limitMargin;
   const B d = (y - q) - k.limit;
   // Strict: an infinite or NaN margin (q not finite) settles nothing.
+  heterogeneous = d > margin;
   const auto settled = (xsimd::abs(d) > margin) & normal;
-  k.bytes.store(d > margin, out + j);
   return ~laneBits(settled) & ((1u << L) - 1u);
 }
 
@@ -186,7 +187,9 @@ template <class A>
 void decideKernel(const float* sumSq, const float* sumLog, int count, float N2, float limit,
                   uint8_t homogeneous, uint8_t heterogeneous, uint8_t* out) {
   using B = FloatBatch<A>;
+  using Lanes = xsimd::batch_bool<float, A>;
   constexpr int L = static_cast<int>(B::size);
+  constexpr int G = DecisionBytes<A>::kGroup;
   if (!std::isfinite(limit) || count < L) {
     for (int j = 0; j < count; ++j)
       out[j] = exactDecision(sumSq[j], sumLog[j], N2, limit, homogeneous, heterogeneous);
@@ -194,13 +197,25 @@ void decideKernel(const float* sumSq, const float* sumLog, int count, float N2, 
   }
   const DecideConstants<A> k{B(1.0f / N2), B(limit), B(std::fabs(limit) * kMarginScale + kLogError),
                              DecisionBytes<A>(homogeneous, heterogeneous)};
-  // The last batch overlaps the one before when the run does not fill it.
-  for (int j = 0;; j += L) {
-    if (j + L > count) j = count - L;
-    const uint32_t open = decideBatch<A>(sumSq, sumLog, j, k, out);
+  // G batches whose bytes go out in one store at a time, then single ones;
+  // the last overlaps the one before when the run does not fill it.
+  int j = 0;
+  for (; j + G * L <= count; j += G * L) {
+    Lanes chosen[G];
+    uint32_t open = 0;
+    for (int g = 0; g < G; ++g)
+      open |= decideBatch<A>(sumSq, sumLog, j + g * L, k, chosen[g]) << (g * L);
+    k.bytes.storeGroup(chosen, out + j);
     if (open != 0)
       settleOpenLanes(sumSq, sumLog, j, open, N2, limit, homogeneous, heterogeneous, out);
-    if (j + L == count) break;
+  }
+  for (; j < count; j += L) {
+    if (j + L > count) j = count - L;
+    Lanes chosen;
+    const uint32_t open = decideBatch<A>(sumSq, sumLog, j, k, chosen);
+    k.bytes.store(chosen, out + j);
+    if (open != 0)
+      settleOpenLanes(sumSq, sumLog, j, open, N2, limit, homogeneous, heterogeneous, out);
   }
 }
 
