@@ -111,7 +111,8 @@ void blockSumsKernel(const float* sq, const float* lg, size_t stride, int N, int
 // those of sqrt(1/2) hold e in their exponent field, and taking e out of x's
 // exponent leaves m. ln m = ln(1 + z), z = m - 1 (exact), by a degree-5
 // polynomial fitted to ln(1 + z) on that interval; ln x = ln m + e ln 2 with
-// ln 2 split in two. No division.
+// ln 2 rounded to single precision (decision_rule.h bounds what that adds).
+// No division.
 template <class A>
 FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
   using B = FloatBatch<A>;
@@ -124,8 +125,7 @@ FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
   const B p =
       (((B(0.179630306f) * z - B(0.272192107f)) * z + B(0.335869449f)) * z - B(0.499336501f)) * z;
   const B lnm = z + z * p;
-  const B ef = xsimd_compat::batchCast<float>(e);
-  return (lnm + ef * B(ln2::kFloatLo)) + ef * B(ln2::kFloatHi);
+  return lnm + xsimd_compat::batchCast<float>(e) * B(ln2::kFloat);
 }
 
 // The plain computation for the lanes of the batch at j whose bits are set

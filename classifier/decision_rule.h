@@ -48,8 +48,10 @@ inline void scalarBlockSums(const float* sq, const float* lg, size_t stride, int
 // u = 2^-24.
 //   1. |y - ln s| <= kLogError + 4 u |ln s|: the polynomial's error on the
 //      reduced argument, which the accuracy test bounds by half of
-//      kLogError over every float in [sqrt(1/2), sqrt(2)), plus the rounding
-//      of the two additions of e ln 2 (and the split of ln 2, below 2^-29 e).
+//      kLogError over every float in [sqrt(1/2), sqrt(2)), plus what e ln 2
+//      adds: u/2 |e ln 2| rounding the product e fl(ln 2), 2^-28 |e| (0.05 u
+//      |e ln 2|) from fl(ln 2) itself, and u/2 |y| rounding the sum with ln m;
+//      as |e ln 2| <= |ln s| + 0.35, about 1.05 u |ln s| and below 2^-25 more.
 //   2. |L - ln s| <= 8 u |ln s|, a generous bound: the logarithm is
 //      correctly rounded, so L lies within u |ln s| of ln s.
 //   3. |q' - q| <= 3 u |q|: one more rounding of 1 / N2 and of the product.
