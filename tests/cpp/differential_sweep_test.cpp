@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -162,6 +163,134 @@ TEST(DifferentialSweep, DecisionsOfEveryVariantAtTheLimitAndAroundIt) {
           ASSERT_EQ(std::memcmp(got.data(), want.data(), count), 0)
               << k.name << " N=" << N << " count=" << count << " limit=" << limit;
         }
+      }
+    }
+  }
+}
+
+// Random sums of N = 7 blocks and the limit on one position's statistic, in
+// buffers that end at a protected page.
+struct DecisionInputs {
+  GuardedBuffer<float> sumSq, sumLog;
+  float limit;
+  DecisionInputs(int count, float N2, std::mt19937& rng) : sumSq(count), sumLog(count) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int k = 0; k < count; ++k) {
+      const float x = 0.5f + unit(rng);
+      sumSq[k] = N2 * x * x * (1.0f + unit(rng));
+      sumLog[k] = N2 * 0.5f * logf(x * x) * (1.0f + 0.01f * unit(rng));
+    }
+    for (int k = 0; k < count; k += 3) {
+      sumSq[k] = sumSq[0];
+      sumLog[k] = sumLog[0];
+    }
+    limit = logFloat(sumSq[0]) - ((sumLog[0] * 2.0f) / N2);
+  }
+};
+
+// The bytes the vector decisions write are chosen from the two values
+// whatever they are: equal, swapped, with the top bit set or not.
+TEST(DifferentialSweep, DecisionsOfEveryVariantForPairsOfByteValues) {
+  const std::vector<BlockKernels> variants = vectorVariants();
+  if (variants.empty()) GTEST_SKIP() << "no vector variant on this processor";
+  struct BytePair {
+    uint8_t homogeneous, heterogeneous;
+  };
+  const BytePair pairs[] = {{0, 1}, {1, 0}, {0, 255}, {255, 0}, {127, 128}, {128, 127}, {9, 9}};
+  std::mt19937 rng(24);
+  const BlockKernels& plain = plainBlockKernels();
+  const float N2 = blockArea(7);
+  for (const BytePair& pair : pairs) {
+    for (int count : runLengths()) {
+      if (count > 70 && count % 64 > 3 && count % 64 < 61) continue;
+      DecisionInputs in(count, N2, rng);
+      std::vector<uint8_t> want(count);
+      plain.decide(in.sumSq.data(), in.sumLog.data(), count, N2, in.limit, pair.homogeneous,
+                   pair.heterogeneous, want.data());
+      for (const BlockKernels& k : variants) {
+        GuardedBuffer<uint8_t> got(count);
+        k.decide(in.sumSq.data(), in.sumLog.data(), count, N2, in.limit, pair.homogeneous,
+                 pair.heterogeneous, got.data());
+        ASSERT_EQ(std::memcmp(got.data(), want.data(), count), 0)
+            << k.name << " count=" << count << " bytes " << int(pair.homogeneous) << "/"
+            << int(pair.heterogeneous);
+      }
+    }
+  }
+}
+
+// Sums on the edges of the fast test's range (the normal positive floats,
+// and sumLog whose double overflows) and huge statistics and limits, where
+// the fast test's differences and margins overflow.
+TEST(DifferentialSweep, DecisionsOfEveryVariantOnTheEdgesOfTheFastTest) {
+  const std::vector<BlockKernels> variants = vectorVariants();
+  if (variants.empty()) GTEST_SKIP() << "no vector variant on this processor";
+  const uint32_t sumSqBits[] = {0x007FFFFFu,               // the largest subnormal
+                                0x00800000u,               // FLT_MIN
+                                0x00800001u, 0x7F7FFFFFu,  // FLT_MAX
+                                0x7F800000u,               // infinity
+                                0x7FC00000u, 0xFFC00000u,  // NaN, and with the sign set
+                                0x80000000u, 0x80000001u, 0x807FFFFFu, 0x80800000u, 0xFF7FFFFFu,
+                                0xFF800000u, 0x3F3504F3u, 0x3FB504F3u,  // sqrt(1/2), sqrt(2)
+                                0x3F3504F2u, 0x3FB504F2u, 0x3F800000u};
+  const float sumLogs[] = {0.0f,
+                           1.0f,
+                           -3.0f,
+                           FLT_MAX,
+                           -FLT_MAX,
+                           FLT_MAX / 2,
+                           -FLT_MAX / 2,
+                           std::nextafter(FLT_MAX / 2, kInf),
+                           -std::nextafter(FLT_MAX / 2, kInf),
+                           1e30f,
+                           -1e30f,
+                           kInf,
+                           -kInf,
+                           kNaN};
+  const float limits[] = {0.0f,
+                          1.0f,
+                          -88.0f,
+                          88.0f,
+                          1e30f,
+                          -1e30f,
+                          1e38f,
+                          -1e38f,
+                          FLT_MAX,
+                          -FLT_MAX,
+                          FLT_MIN,
+                          -FLT_MIN,
+                          2.0f * FLT_MAX / 3};
+  const int nSq = sizeof sumSqBits / sizeof sumSqBits[0];
+  const int nLog = sizeof sumLogs / sizeof sumLogs[0];
+  const BlockKernels& plain = plainBlockKernels();
+  std::mt19937 rng(25);
+  for (int N : {2, 7, 64}) {
+    const float N2 = blockArea(N);
+    // Every sumSq with every sumLog, and ordinary values between them.
+    const int count = 2 * nSq * nLog + 5;
+    GuardedBuffer<float> sumSq(count), sumLog(count);
+    DecisionInputs ordinary(count, N2, rng);
+    for (int k = 0; k < count; ++k) {
+      const int pairIndex = k / 2;
+      const bool edge = k % 2 == 0 && pairIndex < nSq * nLog;
+      sumSq[k] = edge ? fromBits(sumSqBits[pairIndex % nSq]) : ordinary.sumSq[k];
+      sumLog[k] = edge ? sumLogs[pairIndex / nSq] : ordinary.sumLog[k];
+    }
+    // The limits of the table, and on the statistic of every edge where it is finite.
+    std::vector<float> tried(std::begin(limits), std::end(limits));
+    for (int k = 0; k < count; k += 2) {
+      const float D = logFloat(sumSq[k]) - ((sumLog[k] * 2.0f) / N2);
+      if (std::isfinite(D)) tried.push_back(D);
+    }
+    for (float limit : tried) {
+      std::vector<uint8_t> want(count);
+      plain.decide(sumSq.data(), sumLog.data(), count, N2, limit, 3, 200, want.data());
+      for (const BlockKernels& k : variants) {
+        GuardedBuffer<uint8_t> got(count);
+        k.decide(sumSq.data(), sumLog.data(), count, N2, limit, 3, 200, got.data());
+        for (int j = 0; j < count; ++j)
+          ASSERT_EQ(got[j], want[j]) << k.name << " N=" << N << " limit=" << limit
+                                     << " sumSq=" << sumSq[j] << " sumLog=" << sumLog[j];
       }
     }
   }
