@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "classifier/block_kernels.h"
+#include "classifier/interleaved_runs.h"
 
 namespace {
 
@@ -21,9 +22,11 @@ void sumsBench(benchmark::State& state, BlockKernels kernels) {
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> u(0.1f, 2.0f);
   for (float& v : ring) v = u(rng);
-  std::vector<float> sumSq(kCount), sumLog(kCount);
+  // The rows as interleaved blocks of one run (one lane: plain rows).
+  const int P = kernels.lanes == 1 ? kCount : positionsPerLane(kCount, kernels.lanes);
+  std::vector<float> sumSq(kCount + 64), sumLog(kCount + 64);
   for (auto _ : state) {
-    kernels.sums(ring.data(), ring.data() + stride, stride, N, kCount, sumSq.data(), sumLog.data());
+    kernels.sums(ring.data(), ring.data() + stride, stride, N, P, sumSq.data(), sumLog.data());
     benchmark::DoNotOptimize(sumSq.data());
     benchmark::ClobberMemory();
   }

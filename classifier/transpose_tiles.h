@@ -1,0 +1,130 @@
+// In-register transposes of square tiles for the interleaved layout: an
+// L-by-L tile of floats (L the lanes of the target's float batch) and a
+// 16-by-16 tile of bytes, with a plain loop where a target has no transpose.
+// Compiled for one target by its kernel file (see engine/simd_target.h).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if XSIMD_WITH_SSE2
+#include <immintrin.h>
+#endif
+#if XSIMD_WITH_NEON64
+#include <arm_neon.h>
+#endif
+
+namespace VORAL_SIMD_NAMESPACE {
+
+// dst[u * L + k] = rows[k][u] for u, k < L.
+template <int L>
+inline void transposeFloatTile(const float* const* rows, float* dst) {
+#if XSIMD_WITH_AVX512F
+  if constexpr (L == 16) {
+    __m512 v[16], t[16];
+    for (int k = 0; k < 16; ++k) v[k] = _mm512_loadu_ps(rows[k]);
+    for (int k = 0; k < 16; k += 2) {
+      t[k] = _mm512_unpacklo_ps(v[k], v[k + 1]);
+      t[k + 1] = _mm512_unpackhi_ps(v[k], v[k + 1]);
+    }
+    // v[4i + m], 128-bit lane j: rows 4i .. 4i + 3 of column 4j + m.
+    for (int k = 0; k < 16; k += 4) {
+      v[k] = _mm512_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
+      v[k + 1] = _mm512_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
+      v[k + 2] = _mm512_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
+      v[k + 3] = _mm512_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int m = 0; m < 4; ++m) {
+      const __m512 a02 = _mm512_shuffle_f32x4(v[m], v[4 + m], 0x88);
+      const __m512 a13 = _mm512_shuffle_f32x4(v[m], v[4 + m], 0xDD);
+      const __m512 b02 = _mm512_shuffle_f32x4(v[8 + m], v[12 + m], 0x88);
+      const __m512 b13 = _mm512_shuffle_f32x4(v[8 + m], v[12 + m], 0xDD);
+      _mm512_storeu_ps(dst + (m)*16, _mm512_shuffle_f32x4(a02, b02, 0x88));
+      _mm512_storeu_ps(dst + (8 + m) * 16, _mm512_shuffle_f32x4(a02, b02, 0xDD));
+      _mm512_storeu_ps(dst + (4 + m) * 16, _mm512_shuffle_f32x4(a13, b13, 0x88));
+      _mm512_storeu_ps(dst + (12 + m) * 16, _mm512_shuffle_f32x4(a13, b13, 0xDD));
+    }
+    return;
+  }
+#endif
+#if XSIMD_WITH_AVX
+  if constexpr (L == 8) {
+    __m256 v[8], t[8];
+    for (int k = 0; k < 8; ++k) v[k] = _mm256_loadu_ps(rows[k]);
+    for (int k = 0; k < 8; k += 2) {
+      t[k] = _mm256_unpacklo_ps(v[k], v[k + 1]);
+      t[k + 1] = _mm256_unpackhi_ps(v[k], v[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4) {
+      v[k] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
+      v[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
+      v[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
+      v[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int k = 0; k < 4; ++k) {
+      _mm256_storeu_ps(dst + k * 8, _mm256_permute2f128_ps(v[k], v[k + 4], 0x20));
+      _mm256_storeu_ps(dst + (k + 4) * 8, _mm256_permute2f128_ps(v[k], v[k + 4], 0x31));
+    }
+    return;
+  }
+#endif
+#if XSIMD_WITH_SSE2
+  if constexpr (L == 4) {
+    __m128 r0 = _mm_loadu_ps(rows[0]), r1 = _mm_loadu_ps(rows[1]);
+    __m128 r2 = _mm_loadu_ps(rows[2]), r3 = _mm_loadu_ps(rows[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(dst, r0);
+    _mm_storeu_ps(dst + 4, r1);
+    _mm_storeu_ps(dst + 8, r2);
+    _mm_storeu_ps(dst + 12, r3);
+    return;
+  }
+#endif
+#if XSIMD_WITH_NEON64
+  if constexpr (L == 4) {
+    const float32x4x2_t a = vtrnq_f32(vld1q_f32(rows[0]), vld1q_f32(rows[1]));
+    const float32x4x2_t b = vtrnq_f32(vld1q_f32(rows[2]), vld1q_f32(rows[3]));
+    vst1q_f32(dst, vcombine_f32(vget_low_f32(a.val[0]), vget_low_f32(b.val[0])));
+    vst1q_f32(dst + 4, vcombine_f32(vget_low_f32(a.val[1]), vget_low_f32(b.val[1])));
+    vst1q_f32(dst + 8, vcombine_f32(vget_high_f32(a.val[0]), vget_high_f32(b.val[0])));
+    vst1q_f32(dst + 12, vcombine_f32(vget_high_f32(a.val[1]), vget_high_f32(b.val[1])));
+    return;
+  }
+#endif
+  for (int u = 0; u < L; ++u)
+    for (int k = 0; k < L; ++k) dst[u * L + k] = rows[k][u];
+}
+
+// dst[k] (16 bytes) = byte k of src[0 .. 15]: rows[k][t] = tile[t * 16 + k].
+inline void transposeByteTile16(const uint8_t* tile, uint8_t* const* rows) {
+#if XSIMD_WITH_SSE2
+  __m128i x[16], y[16];
+  for (int t = 0; t < 16; ++t)
+    x[t] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + t * 16));
+  // Four perfect shuffles of the 16 rows transpose them.
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 8; ++i) {
+      y[2 * i] = _mm_unpacklo_epi8(x[i], x[i + 8]);
+      y[2 * i + 1] = _mm_unpackhi_epi8(x[i], x[i + 8]);
+    }
+    for (int i = 0; i < 16; ++i) x[i] = y[i];
+  }
+  for (int k = 0; k < 16; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k]), x[k]);
+#elif XSIMD_WITH_NEON64
+  uint8x16_t x[16], y[16];
+  for (int t = 0; t < 16; ++t) x[t] = vld1q_u8(tile + t * 16);
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 8; ++i) {
+      y[2 * i] = vzip1q_u8(x[i], x[i + 8]);
+      y[2 * i + 1] = vzip2q_u8(x[i], x[i + 8]);
+    }
+    for (int i = 0; i < 16; ++i) x[i] = y[i];
+  }
+  for (int k = 0; k < 16; ++k) vst1q_u8(rows[k], x[k]);
+#else
+  for (int k = 0; k < 16; ++k)
+    for (int t = 0; t < 16; ++t) rows[k][t] = tile[t * 16 + k];
+#endif
+}
+
+}  // namespace VORAL_SIMD_NAMESPACE
