@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
         const double tLog = medianSeconds([&] {
           for (int r = 0; r < side; ++r) k.logRow(image[r], logs[r], side);
         });
-        const double tSquare = medianSeconds([&] {
+        // Vector variants square the values as they interleave them.
+        const double tSquare = k.lanes > 1 ? 0.0 : medianSeconds([&] {
           for (int r = 0; r < side; ++r) {
             const float* in = image[r];
             float* o = squares[r];
@@ -210,8 +211,10 @@ int main(int argc, char** argv) {
           tInterleave = medianSeconds([&] {
             for (int r = 0; r < side; ++r)
               for (const InterleavedRun& run : runs.runs) {
-                k.interleave(squares[r] + run.first, run.count, run.P, N, sqRows[r] + run.offset);
-                k.interleave(logs[r] + run.first, run.count, run.P, N, lgRows[r] + run.offset);
+                k.interleave(image[r] + run.first, run.count, run.P, N, true,
+                             sqRows[r] + run.offset);
+                k.interleave(logs[r] + run.first, run.count, run.P, N, false,
+                             lgRows[r] + run.offset);
               }
           });
         }

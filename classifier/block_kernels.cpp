@@ -12,8 +12,13 @@ void logRowPlain(const float* in, float* out, int count) {
 }
 
 // With one lane a run's block is its row, and its decisions are in order.
-void interleavePlain(const float* row, int count, int /*P*/, int N, float* block) {
-  std::memcpy(block, row, sizeof(float) * static_cast<size_t>(count + N - 1));
+void interleavePlain(const float* row, int count, int /*P*/, int N, bool square, float* block) {
+  const int span = count + N - 1;
+  if (square) {
+    for (int u = 0; u < span; ++u) block[u] = row[u] * row[u];
+  } else {
+    std::memcpy(block, row, sizeof(float) * static_cast<size_t>(span));
+  }
 }
 
 void sumsPlain(const float* sq, const float* lg, size_t stride, int N, int count, float* sumSq,

@@ -18,11 +18,11 @@
 // out[k] = the logarithm of in[k], for k < count (in and out do not overlap).
 using LogRowFn = void (*)(const float* in, float* out, int count);
 
-// block[u * L + k] = row[laneStart(k, count, P) + u] for every lane k < L and
-// u < P + N - 1: the interleaved block of a run of `count` positions whose
-// first value is row[0] (L is the variant's lane count; row holds
-// count + N - 1 values).
-using InterleaveFn = void (*)(const float* row, int count, int P, int N, float* block);
+// block[u * L + k] = v(row[laneStart(k, count, P) + u]) for every lane k < L
+// and u < P + N - 1, v(x) = x * x when `square`, x otherwise: the interleaved
+// block of a run of `count` positions whose first value is row[0] (L is the
+// variant's lane count; row holds count + N - 1 values).
+using InterleaveFn = void (*)(const float* row, int count, int P, int N, bool square, float* block);
 
 // sumSq[t * L + k] and sumLog[t * L + k], for t < P and every lane k, are the
 // single-precision sums of the N-by-N blocks at position t of lane k: the

@@ -82,25 +82,28 @@ void logRowKernel(const float* in, float* out, int count) {
   if (k < count) logFloat(B::load_unaligned(in + count - L)).store_unaligned(out + count - L);
 }
 
-// The interleaved block of a run: its span of P + N - 1 vectors in tiles of
-// L, the last tile overlapping the one before when the span does not fill
-// it.
+// The interleaved block of a run (squared or not): its span of P + N - 1
+// vectors in tiles of L, the last tile overlapping the one before when the
+// span does not fill it.
 template <class A>
-void interleaveKernel(const float* row, int count, int P, int N, float* block) {
+void interleaveKernel(const float* row, int count, int P, int N, bool square, float* block) {
   constexpr int L = static_cast<int>(FloatBatch<A>::size);
   const int span = P + N - 1;
   const float* segment[L];
   for (int k = 0; k < L; ++k) segment[k] = row + laneStart(k, count, P);
   if (span < L) {
     for (int u = 0; u < span; ++u)
-      for (int k = 0; k < L; ++k) block[u * L + k] = segment[k][u];
+      for (int k = 0; k < L; ++k) {
+        const float x = segment[k][u];
+        block[u * L + k] = square ? x * x : x;
+      }
     return;
   }
   for (int u = 0;; u += L) {
     if (u + L > span) u = span - L;
     const float* tile[L];
     for (int k = 0; k < L; ++k) tile[k] = segment[k] + u;
-    transposeFloatTile<L>(tile, block + u * L);
+    transposeFloatTile<L>(tile, square, block + u * L);
     if (u + L == span) break;
   }
 }
@@ -139,7 +142,8 @@ VORAL_SUMS_INLINE void sumInterleavedGroups(const float* sq, const float* lg, si
 template <class A, int NT>
 void blockSumsOfN(const float* sq, const float* lg, size_t stride, int N, int P, float* sumSq,
                   float* sumLog) {
-  constexpr int G = 8;
+  // Targets with 32 vector registers keep 16 chains, the others 8.
+  constexpr int G = FloatBatch<A>::size == 16 || XSIMD_WITH_NEON64 ? 8 : 4;
   if (P < G) {
     for (int t = 0; t < P; ++t) sumInterleavedGroups<A, 1, NT>(sq, lg, stride, N, t, sumSq, sumLog);
     return;

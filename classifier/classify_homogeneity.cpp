@@ -21,23 +21,32 @@ void squareRow(const float* in, float* out, int count) {
   for (int k = 0; k < count; ++k) out[k] = in[k] * in[k];
 }
 
-// Writes the ring rows of a window: the row transform of a variant (its
-// logarithm, or the squares) of every element, and for a variant of more
-// than one lane each run of the row interleaved, through a scratch row.
+// Writes the ring rows of a window: the logarithm of every element, or its
+// square, and for a variant of more than one lane each run of the row
+// interleaved: the squares as they are interleaved, the logarithms through
+// a scratch row (the halo of each run would take them twice).
 struct InterleavingOp {
-  LogRowFn transform;
-  InterleaveFn interleave;
+  const BlockKernels* kernels;
   const InterleavedRuns* runs;
   int N;
+  bool square;
   float* scratch;  // a row of the source's length, for more than one lane
   void operator()(const cv::Mat_<float>& src, cv::Mat_<float>& dst) const {
+    const float* in = src[0];
     if (runs->lanes == 1) {
-      transform(src[0], dst[0], src.cols);
+      if (square) {
+        squareRow(in, dst[0], src.cols);
+      } else {
+        kernels->logRow(in, dst[0], src.cols);
+      }
       return;
     }
-    transform(src[0], scratch, src.cols);
+    if (!square) {
+      kernels->logRow(in, scratch, src.cols);
+      in = scratch;
+    }
     for (const InterleavedRun& run : runs->runs)
-      interleave(scratch + run.first, run.count, run.P, N, dst[0] + run.offset);
+      kernels->interleave(in + run.first, run.count, run.P, N, square, dst[0] + run.offset);
   }
 };
 
@@ -76,8 +85,8 @@ void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask
   const int outCols = image.cols - N + 1;
   const InterleavedRuns runs(outCols, N, kernels.lanes, kRun);
   std::vector<float> scratch(kernels.lanes == 1 ? 0 : static_cast<size_t>(image.cols));
-  const InterleavingOp logOp{kernels.logRow, kernels.interleave, &runs, N, scratch.data()};
-  const InterleavingOp squareOp{squareRow, kernels.interleave, &runs, N, scratch.data()};
+  const InterleavingOp logOp{&kernels, &runs, N, false, scratch.data()};
+  const InterleavingOp squareOp{&kernels, &runs, N, true, nullptr};
   SlidingBlockWindow<InterleavingOp> logWindow(image, logOp, N, runs.width);
   SlidingBlockWindow<InterleavingOp> squareWindow(image, squareOp, N, runs.width);
 

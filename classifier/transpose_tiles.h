@@ -16,13 +16,16 @@
 
 namespace VORAL_SIMD_NAMESPACE {
 
-// dst[u * L + k] = rows[k][u] for u, k < L.
+// dst[u * L + k] = v(rows[k][u]) for u, k < L, v(x) = x * x when `square`,
+// x otherwise.
 template <int L>
-inline void transposeFloatTile(const float* const* rows, float* dst) {
+inline void transposeFloatTile(const float* const* rows, bool square, float* dst) {
 #if XSIMD_WITH_AVX512F
   if constexpr (L == 16) {
     __m512 v[16], t[16];
     for (int k = 0; k < 16; ++k) v[k] = _mm512_loadu_ps(rows[k]);
+    if (square)
+      for (int k = 0; k < 16; ++k) v[k] = _mm512_mul_ps(v[k], v[k]);
     for (int k = 0; k < 16; k += 2) {
       t[k] = _mm512_unpacklo_ps(v[k], v[k + 1]);
       t[k + 1] = _mm512_unpackhi_ps(v[k], v[k + 1]);
@@ -51,6 +54,8 @@ inline void transposeFloatTile(const float* const* rows, float* dst) {
   if constexpr (L == 8) {
     __m256 v[8], t[8];
     for (int k = 0; k < 8; ++k) v[k] = _mm256_loadu_ps(rows[k]);
+    if (square)
+      for (int k = 0; k < 8; ++k) v[k] = _mm256_mul_ps(v[k], v[k]);
     for (int k = 0; k < 8; k += 2) {
       t[k] = _mm256_unpacklo_ps(v[k], v[k + 1]);
       t[k + 1] = _mm256_unpackhi_ps(v[k], v[k + 1]);
@@ -72,6 +77,12 @@ inline void transposeFloatTile(const float* const* rows, float* dst) {
   if constexpr (L == 4) {
     __m128 r0 = _mm_loadu_ps(rows[0]), r1 = _mm_loadu_ps(rows[1]);
     __m128 r2 = _mm_loadu_ps(rows[2]), r3 = _mm_loadu_ps(rows[3]);
+    if (square) {
+      r0 = _mm_mul_ps(r0, r0);
+      r1 = _mm_mul_ps(r1, r1);
+      r2 = _mm_mul_ps(r2, r2);
+      r3 = _mm_mul_ps(r3, r3);
+    }
     _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
     _mm_storeu_ps(dst, r0);
     _mm_storeu_ps(dst + 4, r1);
@@ -82,8 +93,13 @@ inline void transposeFloatTile(const float* const* rows, float* dst) {
 #endif
 #if XSIMD_WITH_NEON64
   if constexpr (L == 4) {
-    const float32x4x2_t a = vtrnq_f32(vld1q_f32(rows[0]), vld1q_f32(rows[1]));
-    const float32x4x2_t b = vtrnq_f32(vld1q_f32(rows[2]), vld1q_f32(rows[3]));
+    float32x4_t r[4];
+    for (int k = 0; k < 4; ++k) {
+      r[k] = vld1q_f32(rows[k]);
+      if (square) r[k] = vmulq_f32(r[k], r[k]);
+    }
+    const float32x4x2_t a = vtrnq_f32(r[0], r[1]);
+    const float32x4x2_t b = vtrnq_f32(r[2], r[3]);
     vst1q_f32(dst, vcombine_f32(vget_low_f32(a.val[0]), vget_low_f32(b.val[0])));
     vst1q_f32(dst + 4, vcombine_f32(vget_low_f32(a.val[1]), vget_low_f32(b.val[1])));
     vst1q_f32(dst + 8, vcombine_f32(vget_high_f32(a.val[0]), vget_high_f32(b.val[0])));
@@ -92,7 +108,7 @@ inline void transposeFloatTile(const float* const* rows, float* dst) {
   }
 #endif
   for (int u = 0; u < L; ++u)
-    for (int k = 0; k < L; ++k) dst[u * L + k] = rows[k][u];
+    for (int k = 0; k < L; ++k) dst[u * L + k] = square ? rows[k][u] * rows[k][u] : rows[k][u];
 }
 
 // dst[k] (16 bytes) = byte k of src[0 .. 15]: rows[k][t] = tile[t * 16 + k].

@@ -88,8 +88,9 @@ int sumDifferences(const float* got, const float* want, int count) {
 }
 
 // The block sums of `count` positions on N rows whose last row ends at the
-// protected page: each variant interleaves the rows (its blocks written to
-// buffers that end there), sums the blocks into buffers that end there, and
+// protected page: each variant interleaves the rows, squaring one of them
+// (its blocks written to buffers that end there), sums the blocks into
+// buffers that end there, and
 // every lane's sums must be the plain sums of the positions it stands for.
 TEST(DifferentialSweep, BlockSumsOfEveryVariantForEveryNAndRunLength) {
   const std::vector<BlockKernels> variants = vectorVariants();
@@ -103,10 +104,11 @@ TEST(DifferentialSweep, BlockSumsOfEveryVariantForEveryNAndRunLength) {
       if (N > 16 && !near) continue;
       const size_t stride = static_cast<size_t>(count + N - 1 + (N % 3));
       const size_t total = stride * (N - 1) + count + N - 1;
-      GuardedBuffer<float> sq(total), lg(total);
+      GuardedBuffer<float> raw(total), sq(total), lg(total);
       const int kind = (N + count) % 10;
       for (size_t k = 0; k < total; ++k) {
         const float x = k % 5 == 0 ? hostileValue(kind, rng) : hostileValue(0, rng);
+        raw[k] = x;
         sq[k] = x * x;
         lg[k] = logFloat(x);
       }
@@ -120,8 +122,10 @@ TEST(DifferentialSweep, BlockSumsOfEveryVariantForEveryNAndRunLength) {
         GuardedBuffer<float> sqBlocks(blockStride * (N - 1) + blockSize),
             lgBlocks(blockStride * (N - 1) + blockSize);
         for (int r = 0; r < N; ++r) {
-          k.interleave(sq.data() + r * stride, count, P, N, sqBlocks.data() + r * blockStride);
-          k.interleave(lg.data() + r * stride, count, P, N, lgBlocks.data() + r * blockStride);
+          k.interleave(raw.data() + r * stride, count, P, N, true,
+                       sqBlocks.data() + r * blockStride);
+          k.interleave(lg.data() + r * stride, count, P, N, false,
+                       lgBlocks.data() + r * blockStride);
         }
         GuardedBuffer<float> gotSq(static_cast<size_t>(P) * L), gotLog(static_cast<size_t>(P) * L);
         k.sums(sqBlocks.data(), lgBlocks.data(), blockStride, N, P, gotSq.data(), gotLog.data());
