@@ -14,6 +14,14 @@
 #include <arm_neon.h>
 #endif
 
+// The tiles' loops unrolled, so that they stay in registers (GCC's -O2
+// leaves them rolled, and the tile then goes through memory).
+#if defined(__GNUC__)
+#define VORAL_UNROLL _Pragma("GCC unroll 16")
+#else
+#define VORAL_UNROLL
+#endif
+
 namespace VORAL_SIMD_NAMESPACE {
 
 // dst[u * L + k] = v(rows[k][u]) for u, k < L, v(x) = x * x when `square`,
@@ -23,20 +31,24 @@ inline void transposeFloatTile(const float* const* rows, bool square, float* dst
 #if XSIMD_WITH_AVX512F
   if constexpr (L == 16) {
     __m512 v[16], t[16];
+    VORAL_UNROLL
     for (int k = 0; k < 16; ++k) v[k] = _mm512_loadu_ps(rows[k]);
-    if (square)
-      for (int k = 0; k < 16; ++k) v[k] = _mm512_mul_ps(v[k], v[k]);
+    if (square) VORAL_UNROLL
+    for (int k = 0; k < 16; ++k) v[k] = _mm512_mul_ps(v[k], v[k]);
+    VORAL_UNROLL
     for (int k = 0; k < 16; k += 2) {
       t[k] = _mm512_unpacklo_ps(v[k], v[k + 1]);
       t[k + 1] = _mm512_unpackhi_ps(v[k], v[k + 1]);
     }
     // v[4i + m], 128-bit lane j: rows 4i .. 4i + 3 of column 4j + m.
+    VORAL_UNROLL
     for (int k = 0; k < 16; k += 4) {
       v[k] = _mm512_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
       v[k + 1] = _mm512_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
       v[k + 2] = _mm512_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
       v[k + 3] = _mm512_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
     }
+    VORAL_UNROLL
     for (int m = 0; m < 4; ++m) {
       const __m512 a02 = _mm512_shuffle_f32x4(v[m], v[4 + m], 0x88);
       const __m512 a13 = _mm512_shuffle_f32x4(v[m], v[4 + m], 0xDD);
@@ -53,19 +65,23 @@ inline void transposeFloatTile(const float* const* rows, bool square, float* dst
 #if XSIMD_WITH_AVX
   if constexpr (L == 8) {
     __m256 v[8], t[8];
+    VORAL_UNROLL
     for (int k = 0; k < 8; ++k) v[k] = _mm256_loadu_ps(rows[k]);
-    if (square)
-      for (int k = 0; k < 8; ++k) v[k] = _mm256_mul_ps(v[k], v[k]);
+    if (square) VORAL_UNROLL
+    for (int k = 0; k < 8; ++k) v[k] = _mm256_mul_ps(v[k], v[k]);
+    VORAL_UNROLL
     for (int k = 0; k < 8; k += 2) {
       t[k] = _mm256_unpacklo_ps(v[k], v[k + 1]);
       t[k + 1] = _mm256_unpackhi_ps(v[k], v[k + 1]);
     }
+    VORAL_UNROLL
     for (int k = 0; k < 8; k += 4) {
       v[k] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
       v[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
       v[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
       v[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
     }
+    VORAL_UNROLL
     for (int k = 0; k < 4; ++k) {
       _mm256_storeu_ps(dst + k * 8, _mm256_permute2f128_ps(v[k], v[k + 4], 0x20));
       _mm256_storeu_ps(dst + (k + 4) * 8, _mm256_permute2f128_ps(v[k], v[k + 4], 0x31));
@@ -94,6 +110,7 @@ inline void transposeFloatTile(const float* const* rows, bool square, float* dst
 #if XSIMD_WITH_NEON64
   if constexpr (L == 4) {
     float32x4_t r[4];
+    VORAL_UNROLL
     for (int k = 0; k < 4; ++k) {
       r[k] = vld1q_f32(rows[k]);
       if (square) r[k] = vmulq_f32(r[k], r[k]);
@@ -107,39 +124,51 @@ inline void transposeFloatTile(const float* const* rows, bool square, float* dst
     return;
   }
 #endif
-  for (int u = 0; u < L; ++u)
-    for (int k = 0; k < L; ++k) dst[u * L + k] = square ? rows[k][u] * rows[k][u] : rows[k][u];
+  VORAL_UNROLL
+  for (int u = 0; u < L; ++u) VORAL_UNROLL
+  for (int k = 0; k < L; ++k) dst[u * L + k] = square ? rows[k][u] * rows[k][u] : rows[k][u];
 }
 
 // dst[k] (16 bytes) = byte k of src[0 .. 15]: rows[k][t] = tile[t * 16 + k].
 inline void transposeByteTile16(const uint8_t* tile, uint8_t* const* rows) {
 #if XSIMD_WITH_SSE2
   __m128i x[16], y[16];
+  VORAL_UNROLL
   for (int t = 0; t < 16; ++t)
     x[t] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + t * 16));
   // Four perfect shuffles of the 16 rows transpose them.
+  VORAL_UNROLL
   for (int round = 0; round < 4; ++round) {
+    VORAL_UNROLL
     for (int i = 0; i < 8; ++i) {
       y[2 * i] = _mm_unpacklo_epi8(x[i], x[i + 8]);
       y[2 * i + 1] = _mm_unpackhi_epi8(x[i], x[i + 8]);
     }
+    VORAL_UNROLL
     for (int i = 0; i < 16; ++i) x[i] = y[i];
   }
+  VORAL_UNROLL
   for (int k = 0; k < 16; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k]), x[k]);
 #elif XSIMD_WITH_NEON64
   uint8x16_t x[16], y[16];
+  VORAL_UNROLL
   for (int t = 0; t < 16; ++t) x[t] = vld1q_u8(tile + t * 16);
+  VORAL_UNROLL
   for (int round = 0; round < 4; ++round) {
+    VORAL_UNROLL
     for (int i = 0; i < 8; ++i) {
       y[2 * i] = vzip1q_u8(x[i], x[i + 8]);
       y[2 * i + 1] = vzip2q_u8(x[i], x[i + 8]);
     }
+    VORAL_UNROLL
     for (int i = 0; i < 16; ++i) x[i] = y[i];
   }
+  VORAL_UNROLL
   for (int k = 0; k < 16; ++k) vst1q_u8(rows[k], x[k]);
 #else
-  for (int k = 0; k < 16; ++k)
-    for (int t = 0; t < 16; ++t) rows[k][t] = tile[t * 16 + k];
+  VORAL_UNROLL
+  for (int k = 0; k < 16; ++k) VORAL_UNROLL
+  for (int t = 0; t < 16; ++t) rows[k][t] = tile[t * 16 + k];
 #endif
 }
 

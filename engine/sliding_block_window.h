@@ -1,6 +1,7 @@
 // SlidingBlockWindow: streams an element operation over a float image row by
 // row through a ring of N + 1 transformed rows followed by N - 1 mirror rows,
-// so that every N-by-N block of the transformed image is one ready view. An
+// so that every N-by-N block of the transformed image is one ready view
+// (the views made on the first request for one). An
 // operation may also write its rows in a layout of its own, of another
 // length; the ring rows are then read through ringRows().
 #pragma once
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <opencv2/core.hpp>
@@ -43,7 +45,6 @@ class SlidingBlockWindow {
         ringSize(N + 1),
         ringStart(0),
         ring(makeRing(2 * N, ringCols < 0 ? source.cols : ringCols)),
-        grid(ring, N, N, 1, 1),
         margin(0) {}
 
   SlidingBlockWindow(const SlidingBlockWindow&) = delete;
@@ -83,7 +84,11 @@ class SlidingBlockWindow {
   // from rows in the source's layout. Valid for the row of the last advance,
   // until the next one.
   const cv::Mat_<float>& block(int outRow, int outCol) const {
-    return grid.at((ringStart - firstRow + outRow) % ringSize, outCol);
+    // The grid only takes views of the ring; the window still owns it.
+    if (!grid)
+      grid = std::make_unique<BlockGrid>(const_cast<cv::Mat_<float>&>(ring), blockRows, blockCols,
+                                         1, 1);
+    return grid->at((ringStart - firstRow + outRow) % ringSize, outCol);
   }
 
   // The ring rows of every block of output row outRow at once, for a caller
@@ -138,6 +143,8 @@ class SlidingBlockWindow {
   int ringSize;
   int ringStart;
   cv::Mat_<float> ring;
-  BlockGrid grid;
+  // The views of every block of the ring, made when a block is first asked
+  // for: a caller that reads the ring rows never pays for them.
+  mutable std::unique_ptr<BlockGrid> grid;
   int margin;
 };
