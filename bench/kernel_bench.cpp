@@ -1,6 +1,6 @@
 // The classification's kernels alone, per variant: block sums of one output
-// row's positions, their decisions, and the logarithm of a row (beside the
-// platform's logf).
+// row's positions, their decisions, the logarithm of a row (beside the
+// platform's logf), and the interleaving of a run and of its decisions.
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -53,6 +53,34 @@ void decideBench(benchmark::State& state, BlockKernels kernels) {
       kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The interleaving of one row's run of kCount positions (squared, as the
+// squares' ring takes it) and putting its decisions back in order. One
+// lane: the row itself, nothing to do.
+void interleaveBench(benchmark::State& state, BlockKernels kernels) {
+  const int N = static_cast<int>(state.range(0));
+  const int P = positionsPerLane(kCount, kernels.lanes);
+  std::vector<float> row(kCount + N - 1, 1.5f), block((P + N - 1) * kernels.lanes);
+  for (auto _ : state) {
+    kernels.interleave(row.data(), kCount, P, N, true, block.data());
+    benchmark::DoNotOptimize(block.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_position"] = benchmark::Counter(
+      kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void deinterleaveBench(benchmark::State& state, BlockKernels kernels) {
+  const int P = positionsPerLane(kCount, kernels.lanes);
+  std::vector<uint8_t> in(P * kernels.lanes, 1), out(kCount);
+  for (auto _ : state) {
+    kernels.deinterleave(in.data(), kCount, P, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_position"] = benchmark::Counter(
+      kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Squared speckle, the values whose logarithms the ring holds.
 std::vector<float> squaredSpeckle() {
   std::vector<float> values(kCount * 8);
@@ -96,6 +124,13 @@ int registerAll() {
         ->Arg(11);
     benchmark::RegisterBenchmark((std::string("kernel/decide/") + k.name).c_str(), decideBench, k);
     benchmark::RegisterBenchmark((std::string("kernel/log/") + k.name).c_str(), logRowBench, k);
+    if (k.lanes == 1) continue;
+    benchmark::RegisterBenchmark((std::string("kernel/interleave/") + k.name).c_str(),
+                                 interleaveBench, k)
+        ->Arg(3)
+        ->Arg(11);
+    benchmark::RegisterBenchmark((std::string("kernel/deinterleave/") + k.name).c_str(),
+                                 deinterleaveBench, k);
   }
   return 0;
 }

@@ -183,26 +183,24 @@ void blockSumsKernel(const float* sq, const float* lg, size_t stride, int N, int
   }
 }
 
-// A run's decisions back in order: sixteen lanes by tiles of 16 positions,
-// the last tile overlapping the one before; other lane counts, and runs of
-// fewer than 16 positions a lane, one byte at a time.
+// A run's decisions back in order, by tiles of 16 positions of every lane,
+// the last tile overlapping the one before; runs of fewer than 16 positions
+// a lane one byte at a time.
 template <class A>
 void deinterleaveKernel(const uint8_t* in, int count, int P, uint8_t* out) {
   constexpr int L = static_cast<int>(FloatBatch<A>::size);
-  if (L != 16 || P < 16) {
-    for (int k = 0; k < L; ++k) {
-      uint8_t* lane = out + laneStart(k, count, P);
-      for (int t = 0; t < P; ++t) lane[t] = in[t * L + k];
-    }
+  uint8_t* lane[L];
+  for (int k = 0; k < L; ++k) lane[k] = out + laneStart(k, count, P);
+  if (P < 16) {
+    for (int k = 0; k < L; ++k)
+      for (int t = 0; t < P; ++t) lane[k][t] = in[t * L + k];
     return;
   }
-  uint8_t* lane[16];
-  for (int k = 0; k < 16; ++k) lane[k] = out + laneStart(k, count, P);
   for (int t = 0;; t += 16) {
     if (t + 16 > P) t = P - 16;
-    uint8_t* rows[16];
-    for (int k = 0; k < 16; ++k) rows[k] = lane[k] + t;
-    transposeByteTile16(in + t * 16, rows);
+    uint8_t* rows[L];
+    for (int k = 0; k < L; ++k) rows[k] = lane[k] + t;
+    transposeByteTile<L>(in + t * L, rows);
     if (t + 16 == P) break;
   }
 }

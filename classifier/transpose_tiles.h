@@ -1,6 +1,6 @@
 // In-register transposes of square tiles for the interleaved layout: an
-// L-by-L tile of floats (L the lanes of the target's float batch) and a
-// 16-by-16 tile of bytes, with a plain loop where a target has no transpose.
+// L-by-L tile of floats (L the lanes of the target's float batch) and 16
+// rows of L bytes, with a plain loop where a target has no transpose.
 // Compiled for one target by its kernel file (see engine/simd_target.h).
 #pragma once
 
@@ -129,13 +129,25 @@ inline void transposeFloatTile(const float* const* rows, bool square, float* dst
   for (int k = 0; k < L; ++k) dst[u * L + k] = square ? rows[k][u] * rows[k][u] : rows[k][u];
 }
 
-// dst[k] (16 bytes) = byte k of src[0 .. 15]: rows[k][t] = tile[t * 16 + k].
-inline void transposeByteTile16(const uint8_t* tile, uint8_t* const* rows) {
+// rows[k][t] = tile[t * L + k] for t < 16 and k < L (L = 4, 8 or 16): 16
+// positions of each of L lanes, from 16 rows of L bytes.
+template <int L>
+inline void transposeByteTile(const uint8_t* tile, uint8_t* const* rows) {
+  static_assert(L == 4 || L == 8 || L == 16, "4, 8 or 16 lanes");
 #if XSIMD_WITH_SSE2
   __m128i x[16], y[16];
   VORAL_UNROLL
-  for (int t = 0; t < 16; ++t)
-    x[t] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + t * 16));
+  for (int t = 0; t < 16; ++t) {
+    if constexpr (L == 16) {
+      x[t] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + t * 16));
+    } else if constexpr (L == 8) {
+      x[t] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tile + t * 8));
+    } else {
+      int32_t word;
+      std::memcpy(&word, tile + t * 4, 4);
+      x[t] = _mm_cvtsi32_si128(word);
+    }
+  }
   // Four perfect shuffles of the 16 rows transpose them.
   VORAL_UNROLL
   for (int round = 0; round < 4; ++round) {
@@ -148,11 +160,21 @@ inline void transposeByteTile16(const uint8_t* tile, uint8_t* const* rows) {
     for (int i = 0; i < 16; ++i) x[i] = y[i];
   }
   VORAL_UNROLL
-  for (int k = 0; k < 16; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k]), x[k]);
+  for (int k = 0; k < L; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k]), x[k]);
 #elif XSIMD_WITH_NEON64
   uint8x16_t x[16], y[16];
   VORAL_UNROLL
-  for (int t = 0; t < 16; ++t) x[t] = vld1q_u8(tile + t * 16);
+  for (int t = 0; t < 16; ++t) {
+    if constexpr (L == 16) {
+      x[t] = vld1q_u8(tile + t * 16);
+    } else if constexpr (L == 8) {
+      x[t] = vcombine_u8(vld1_u8(tile + t * 8), vdup_n_u8(0));
+    } else {
+      uint32_t word;
+      std::memcpy(&word, tile + t * 4, 4);
+      x[t] = vreinterpretq_u8_u32(vsetq_lane_u32(word, vdupq_n_u32(0), 0));
+    }
+  }
   VORAL_UNROLL
   for (int round = 0; round < 4; ++round) {
     VORAL_UNROLL
@@ -164,11 +186,10 @@ inline void transposeByteTile16(const uint8_t* tile, uint8_t* const* rows) {
     for (int i = 0; i < 16; ++i) x[i] = y[i];
   }
   VORAL_UNROLL
-  for (int k = 0; k < 16; ++k) vst1q_u8(rows[k], x[k]);
+  for (int k = 0; k < L; ++k) vst1q_u8(rows[k], x[k]);
 #else
-  VORAL_UNROLL
-  for (int k = 0; k < 16; ++k) VORAL_UNROLL
-  for (int t = 0; t < 16; ++t) rows[k][t] = tile[t * 16 + k];
+  for (int k = 0; k < L; ++k)
+    for (int t = 0; t < 16; ++t) rows[k][t] = tile[t * L + k];
 #endif
 }
 
