@@ -21,9 +21,17 @@
 #include "classifier/block_kernels_testing.h"
 #include "classifier/decision_bytes.h"
 #include "classifier/decision_rule.h"
+#include "classifier/interleaved_runs.h"
+#include "classifier/transpose_tiles.h"
 #include "engine/ln2.h"
 #include "engine/log_float_simd.h"
 #include "engine/xsimd_compat.h"
+
+#if defined(_MSC_VER)
+#define VORAL_SUMS_INLINE __forceinline
+#else
+#define VORAL_SUMS_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace VORAL_SIMD_NAMESPACE {
 
@@ -62,47 +70,127 @@ void logRowKernel(const float* in, float* out, int count) {
   if (k < count) logFloat(B::load_unaligned(in + count - L)).store_unaligned(out + count - L);
 }
 
-// G groups of adjacent positions, a batch each, are summed at once, so that
-// 2 * G independent chains of additions are in flight. Each lane adds exactly
-// the values the scalar loop adds, in the same order, from the same 0. A run
-// that does not fill the last batch ends with a batch that overlaps the one
-// before: its lanes compute the same sums again.
-template <class A, int G>
-void sumGroups(const float* sq, const float* lg, size_t stride, int N, int j, float* sumSq,
-               float* sumLog) {
+// The interleaved block of a run (squared or not): its span of P + N - 1
+// vectors in tiles of L, the last tile overlapping the one before when the
+// span does not fill it.
+template <class A>
+void interleaveKernel(const float* row, int count, int P, int N, bool square, float* block) {
+  constexpr int L = static_cast<int>(FloatBatch<A>::size);
+  const int span = P + N - 1;
+  const float* segment[L];
+  for (int k = 0; k < L; ++k) segment[k] = row + laneStart(k, count, P);
+  if (span < L) {
+    for (int u = 0; u < span; ++u)
+      for (int k = 0; k < L; ++k) {
+        const float x = segment[k][u];
+        block[u * L + k] = square ? x * x : x;
+      }
+    return;
+  }
+  for (int u = 0;; u += L) {
+    if (u + L > span) u = span - L;
+    const float* tile[L];
+    for (int k = 0; k < L; ++k) tile[k] = segment[k] + u;
+    transposeFloatTile<L>(tile, square, block + u * L);
+    if (u + L == span) break;
+  }
+}
+
+// G adjacent positions of every lane are summed at once, so that 2 * G
+// independent chains of additions are in flight. Each lane adds exactly the
+// values the scalar loop adds, in the same order, from the same 0, and every
+// vector it reads is one aligned line of the interleaved block. NT is N when
+// it is known at compile time (the loops are then unrolled), 0 otherwise.
+template <class A, int G, int NT>
+VORAL_SUMS_INLINE void sumInterleavedGroups(const float* sq, const float* lg, size_t stride,
+                                            int Nrun, int t, float* sumSq, float* sumLog) {
   using B = FloatBatch<A>;
   constexpr int L = static_cast<int>(B::size);
+  const int N = NT > 0 ? NT : Nrun;
   B s[G], l[G];
   for (int g = 0; g < G; ++g) s[g] = l[g] = B(0.0f);
   for (int r = 0; r < N; ++r) {
-    const float* ps = sq + r * stride + j;
-    const float* pl = lg + r * stride + j;
+    const float* ps = sq + r * stride + static_cast<size_t>(t) * L;
+    const float* pl = lg + r * stride + static_cast<size_t>(t) * L;
     for (int c = 0; c < N; ++c) {
       for (int g = 0; g < G; ++g) {
-        s[g] += B::load_unaligned(ps + c + g * L);
-        l[g] += B::load_unaligned(pl + c + g * L);
+        s[g] += B::load_unaligned(ps + (c + g) * L);
+        l[g] += B::load_unaligned(pl + (c + g) * L);
       }
     }
   }
   for (int g = 0; g < G; ++g) {
-    s[g].store_unaligned(sumSq + j + g * L);
-    l[g].store_unaligned(sumLog + j + g * L);
+    s[g].store_unaligned(sumSq + (t + g) * L);
+    l[g].store_unaligned(sumLog + (t + g) * L);
   }
 }
 
-template <class A>
-void blockSumsKernel(const float* sq, const float* lg, size_t stride, int N, int count,
-                     float* sumSq, float* sumLog) {
-  constexpr int L = static_cast<int>(FloatBatch<A>::size);
-  constexpr int G = 4;
-  if (count < L) {
-    scalarBlockSums(sq, lg, stride, N, 0, count, sumSq, sumLog);
+// A run whose P is not a multiple of G ends with a group that overlaps the
+// one before: its lanes compute the same sums again.
+template <class A, int NT>
+void blockSumsOfN(const float* sq, const float* lg, size_t stride, int N, int P, float* sumSq,
+                  float* sumLog) {
+  // Targets with 32 vector registers keep 16 chains, the others 8.
+  constexpr int G = FloatBatch<A>::size == 16 || XSIMD_WITH_NEON64 ? 8 : 4;
+  if (P < G) {
+    for (int t = 0; t < P; ++t) sumInterleavedGroups<A, 1, NT>(sq, lg, stride, N, t, sumSq, sumLog);
     return;
   }
-  int j = 0;
-  for (; j + G * L <= count; j += G * L) sumGroups<A, G>(sq, lg, stride, N, j, sumSq, sumLog);
-  for (; j + L <= count; j += L) sumGroups<A, 1>(sq, lg, stride, N, j, sumSq, sumLog);
-  if (j < count) sumGroups<A, 1>(sq, lg, stride, N, count - L, sumSq, sumLog);
+  for (int t = 0;; t += G) {
+    if (t + G > P) t = P - G;
+    sumInterleavedGroups<A, G, NT>(sq, lg, stride, N, t, sumSq, sumLog);
+    if (t + G == P) break;
+  }
+}
+
+// The common small blocks with their size fixed at compile time.
+template <class A>
+void blockSumsKernel(const float* sq, const float* lg, size_t stride, int N, int P, float* sumSq,
+                     float* sumLog) {
+  switch (N) {
+    case 2:
+      return blockSumsOfN<A, 2>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 3:
+      return blockSumsOfN<A, 3>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 4:
+      return blockSumsOfN<A, 4>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 5:
+      return blockSumsOfN<A, 5>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 6:
+      return blockSumsOfN<A, 6>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 7:
+      return blockSumsOfN<A, 7>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 8:
+      return blockSumsOfN<A, 8>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 9:
+      return blockSumsOfN<A, 9>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 11:
+      return blockSumsOfN<A, 11>(sq, lg, stride, N, P, sumSq, sumLog);
+    default:
+      return blockSumsOfN<A, 0>(sq, lg, stride, N, P, sumSq, sumLog);
+  }
+}
+
+// A run's decisions back in order, by tiles of 16 positions of every lane,
+// the last tile overlapping the one before; runs of fewer than 16 positions
+// a lane one byte at a time.
+template <class A>
+void deinterleaveKernel(const uint8_t* in, int count, int P, uint8_t* out) {
+  constexpr int L = static_cast<int>(FloatBatch<A>::size);
+  uint8_t* lane[L];
+  for (int k = 0; k < L; ++k) lane[k] = out + laneStart(k, count, P);
+  if (P < 16) {
+    for (int k = 0; k < L; ++k)
+      for (int t = 0; t < P; ++t) lane[k][t] = in[t * L + k];
+    return;
+  }
+  for (int t = 0;; t += 16) {
+    if (t + 16 > P) t = P - 16;
+    uint8_t* rows[L];
+    for (int k = 0; k < L; ++k) rows[k] = lane[k] + t;
+    transposeByteTile<L>(in + t * L, rows);
+    if (t + 16 == P) break;
+  }
 }
 
 // ln x for normal positive finite x, to within kLogError (the accuracy test
@@ -229,7 +317,10 @@ template <>
 const BlockKernels* variant<BlockKernels>() {
   return tableIf<SimdArch, BlockKernels>([](auto arch) {
     using A = decltype(arch);
-    return BlockKernels{kTargetName, logRowKernel<A>, blockSumsKernel<A>, decideKernel<A>};
+    return BlockKernels{kTargetName,          static_cast<int>(FloatBatch<A>::size),
+                        logRowKernel<A>,      interleaveKernel<A>,
+                        blockSumsKernel<A>,   decideKernel<A>,
+                        deinterleaveKernel<A>};
   });
 }
 

@@ -17,6 +17,7 @@
 #include "classifier/block_kernels.h"
 #include "classifier/classify_homogeneity.h"
 #include "classifier/classify_homogeneity_testing.h"
+#include "classifier/interleaved_runs.h"
 #include "engine/log_float.h"
 #include "guarded_buffer.h"
 
@@ -88,7 +89,10 @@ int sumDifferences(const float* got, const float* want, int count) {
 }
 
 // The block sums of `count` positions on N rows whose last row ends at the
-// protected page, and the sums written to buffers that end there.
+// protected page: each variant interleaves the rows, squaring one of them
+// (its blocks written to buffers that end there), sums the blocks into
+// buffers that end there, and
+// every lane's sums must be the plain sums of the positions it stands for.
 TEST(DifferentialSweep, BlockSumsOfEveryVariantForEveryNAndRunLength) {
   const std::vector<BlockKernels> variants = vectorVariants();
   if (variants.empty()) GTEST_SKIP() << "no vector variant on this processor";
@@ -101,23 +105,69 @@ TEST(DifferentialSweep, BlockSumsOfEveryVariantForEveryNAndRunLength) {
       if (N > 16 && !near) continue;
       const size_t stride = static_cast<size_t>(count + N - 1 + (N % 3));
       const size_t total = stride * (N - 1) + count + N - 1;
-      GuardedBuffer<float> sq(total), lg(total);
+      GuardedBuffer<float> raw(total), sq(total), lg(total);
       const int kind = (N + count) % 10;
       for (size_t k = 0; k < total; ++k) {
         const float x = k % 5 == 0 ? hostileValue(kind, rng) : hostileValue(0, rng);
+        raw[k] = x;
         sq[k] = x * x;
         lg[k] = logFloat(x);
       }
       std::vector<float> wantSq(count), wantLog(count);
       plain.sums(sq.data(), lg.data(), stride, N, count, wantSq.data(), wantLog.data());
       for (const BlockKernels& k : variants) {
-        GuardedBuffer<float> gotSq(count), gotLog(count);
-        k.sums(sq.data(), lg.data(), stride, N, count, gotSq.data(), gotLog.data());
-        ASSERT_EQ(sumDifferences(gotSq.data(), wantSq.data(), count), 0)
-            << k.name << " sumSq N=" << N << " count=" << count;
-        ASSERT_EQ(sumDifferences(gotLog.data(), wantLog.data(), count), 0)
-            << k.name << " sumLog N=" << N << " count=" << count;
+        const int L = k.lanes, P = positionsPerLane(count, L);
+        const size_t blockSize = static_cast<size_t>(P + N - 1) * L;
+        // The last row's block ends at the protected page.
+        const size_t blockStride = blockSize + 16;
+        GuardedBuffer<float> sqBlocks(blockStride * (N - 1) + blockSize),
+            lgBlocks(blockStride * (N - 1) + blockSize);
+        for (int r = 0; r < N; ++r) {
+          k.interleave(raw.data() + r * stride, count, P, N, true,
+                       sqBlocks.data() + r * blockStride);
+          k.interleave(lg.data() + r * stride, count, P, N, false,
+                       lgBlocks.data() + r * blockStride);
+        }
+        GuardedBuffer<float> gotSq(static_cast<size_t>(P) * L), gotLog(static_cast<size_t>(P) * L);
+        k.sums(sqBlocks.data(), lgBlocks.data(), blockStride, N, P, gotSq.data(), gotLog.data());
+        // Every lane, the overlapping ones too.
+        for (int lane = 0; lane < L; ++lane)
+          for (int t = 0; t < P; ++t) {
+            const int j = laneStart(lane, count, P) + t;
+            ASSERT_EQ(sumDifferences(&gotSq[t * L + lane], &wantSq[j], 1), 0)
+                << k.name << " sumSq N=" << N << " count=" << count << " position " << j;
+            ASSERT_EQ(sumDifferences(&gotLog[t * L + lane], &wantLog[j], 1), 0)
+                << k.name << " sumLog N=" << N << " count=" << count << " position " << j;
+          }
       }
+    }
+  }
+}
+
+// A byte that tells apart positions less than 256 apart, and most others.
+uint8_t positionByte(int j) {
+  return static_cast<uint8_t>(j + 97 * (j >> 8));
+}
+
+// A run's decisions put back in order by every variant: each position gets
+// the byte of the lane that stands for it, and nothing is written past the
+// run (the output ends at the protected page).
+TEST(DifferentialSweep, DecisionsBackInOrderForEveryRunLength) {
+  const std::vector<BlockKernels> variants = vectorVariants();
+  if (variants.empty()) GTEST_SKIP() << "no vector variant on this processor";
+  for (const BlockKernels& k : variants) {
+    for (int count : runLengths()) {
+      const int L = k.lanes, P = positionsPerLane(count, L);
+      GuardedBuffer<uint8_t> interleaved(static_cast<size_t>(P) * L);
+      // Overlapping lanes stand for the same position: they carry its byte.
+      for (int lane = 0; lane < L; ++lane)
+        for (int t = 0; t < P; ++t)
+          interleaved[t * L + lane] = positionByte(laneStart(lane, count, P) + t);
+      GuardedBuffer<uint8_t> out(count);
+      std::memset(out.data(), 0xEE, static_cast<size_t>(count));
+      k.deinterleave(interleaved.data(), count, P, out.data());
+      for (int j = 0; j < count; ++j)
+        ASSERT_EQ(out[j], positionByte(j)) << k.name << " count=" << count << " at " << j;
     }
   }
 }
