@@ -384,4 +384,31 @@ TEST(DifferentialSweep, WholeClassificationOnHostileImages) {
   }
 }
 
+// Rows of several runs: the run length of the driver and one either side,
+// several whole runs and a short last one, so that every run's block starts
+// where the one before ends in the rings.
+TEST(DifferentialSweep, WholeClassificationOnRowsOfSeveralRuns) {
+  const std::vector<BlockKernels> variants = vectorVariants();
+  if (variants.empty()) GTEST_SKIP() << "no vector variant on this processor";
+  std::mt19937 rng(24);
+  for (int N : {2, 3, 7, 11, 33}) {
+    for (int outCols : {511, 512, 513, 1024, 1025, 1537}) {
+      const int rows = 2 * N + 3, cols = outCols + N - 1;
+      cv::Mat_<float> image(rows, cols);
+      const int kind = (N + outCols) % 10;
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+          image(r, c) = (r * cols + c) % 11 == 0 ? hostileValue(kind, rng) : hostileValue(0, rng);
+      cv::Mat_<uchar> want(rows, cols, uchar(77)), got(rows, cols, uchar(99));
+      classifyHomogeneityPlain(image, want, N, 0.05f, 0, 1);
+      for (const BlockKernels& k : variants) {
+        got = uchar(99);
+        classifyHomogeneityWith(image, got, N, 0.05f, 0, 1, k);
+        ASSERT_EQ(cv::countNonZero(got != want), 0)
+            << k.name << " N=" << N << " outCols=" << outCols;
+      }
+    }
+  }
+}
+
 }  // namespace
