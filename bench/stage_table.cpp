@@ -197,35 +197,40 @@ int main(int argc, char** argv) {
             for (int c = 0; c < side; ++c) o[c] = in[c] * in[c];
           }
         });
-        // The rows in the variant's interleaved layout, as the windows'
-        // rings hold them (one lane: the rows themselves).
+        // Rings of 2 N rows in the variant's layout (one lane: the rows
+        // themselves), as the windows hold them, so that the sums read rows
+        // from the caches as the classification does.
         const InterleavedRuns runs(out, N, k.lanes, 512);
-        cv::Mat_<float> sqRows = squares, lgRows = logs;
-        double tInterleave = 0.0;
-        if (k.lanes > 1) {
-          sqRows.create(side, runs.width);
-          lgRows.create(side, runs.width);
-          if (reinterpret_cast<size_t>(sqRows.data) % 64 ||
-              reinterpret_cast<size_t>(lgRows.data) % 64)
-            std::printf("  (interleaved rows not on 64-byte lines)\n");
-          tInterleave = medianSeconds([&] {
-            for (int r = 0; r < side; ++r)
-              for (const InterleavedRun& run : runs.runs) {
-                k.interleave(image[r] + run.first, run.count, run.P, N, true,
-                             sqRows[r] + run.offset);
-                k.interleave(logs[r] + run.first, run.count, run.P, N, false,
-                             lgRows[r] + run.offset);
-              }
-          });
-        }
+        cv::Mat_<float> sqRing(2 * N, runs.width), lgRing(2 * N, runs.width);
+        if (reinterpret_cast<size_t>(sqRing.data) % 64 ||
+            reinterpret_cast<size_t>(lgRing.data) % 64)
+          std::printf("  (ring rows not on 64-byte lines)\n");
+        auto fillSlot = [&](int r, int slot) {
+          if (k.lanes == 1) {
+            std::memcpy(sqRing[slot], squares[r], sizeof(float) * side);
+            std::memcpy(lgRing[slot], logs[r], sizeof(float) * side);
+            return;
+          }
+          for (const InterleavedRun& run : runs.runs) {
+            k.interleave(image[r] + run.first, run.count, run.P, N, true,
+                         sqRing[slot] + run.offset);
+            k.interleave(logs[r] + run.first, run.count, run.P, N, false,
+                         lgRing[slot] + run.offset);
+          }
+        };
+        const double tInterleave = k.lanes == 1 ? 0.0 : medianSeconds([&] {
+          for (int r = 0; r < side; ++r) fillSlot(r, r % (2 * N));
+        });
+        for (int slot = 0; slot < 2 * N; ++slot) fillSlot(slot, slot);
         const float N2 = blockArea(N), limit = 0.5f + logFloat(N2);
         // Sums alone; sums and decisions; sums, decisions and their
         // reordering: the stages are the differences.
         auto pass = [&](int stages) {
           for (int i = 0; i < out; ++i) {
             uchar* maskRow = mask[i + N / 2] + N / 2;
+            const int top = i % (N + 1);
             for (const InterleavedRun& run : runs.runs) {
-              k.sums(sqRows[i] + run.offset, lgRows[i] + run.offset, sqRows.step1(), N, run.P,
+              k.sums(sqRing[top] + run.offset, lgRing[top] + run.offset, sqRing.step1(), N, run.P,
                      sumSq.data(), sumLog.data());
               if (stages < 2) continue;
               const bool direct = k.lanes == 1;
