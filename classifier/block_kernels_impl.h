@@ -130,8 +130,11 @@ VORAL_SUMS_INLINE void sumInterleavedGroups(const float* sq, const float* lg, si
 template <class A, int NT>
 void blockSumsOfN(const float* sq, const float* lg, size_t stride, int N, int P, float* sumSq,
                   float* sumLog) {
-  // Targets with 32 vector registers keep 16 chains, the others 8.
-  constexpr int G = FloatBatch<A>::size == 16 || XSIMD_WITH_NEON64 ? 8 : 4;
+  // Targets with 32 vector registers keep 16 chains of sums (8 for the
+  // smallest blocks, whose groups then stay in the first-level cache), the
+  // others 8.
+  constexpr bool kWide = FloatBatch<A>::size == 16 || XSIMD_WITH_NEON64;
+  constexpr int G = kWide && !(NT > 0 && NT <= 4) ? 8 : 4;
   if (P < G) {
     for (int t = 0; t < P; ++t) sumInterleavedGroups<A, 1, NT>(sq, lg, stride, N, t, sumSq, sumLog);
     return;
