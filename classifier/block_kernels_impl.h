@@ -130,9 +130,9 @@ VORAL_SUMS_INLINE void sumInterleavedGroups(const float* sq, const float* lg, si
 template <class A, int NT>
 void blockSumsOfN(const float* sq, const float* lg, size_t stride, int N, int P, float* sumSq,
                   float* sumLog) {
-  // Targets with 32 vector registers keep 16 chains of sums (8 for the
-  // smallest blocks, whose groups then stay in the first-level cache), the
-  // others 8.
+  // Targets with 32 vector registers keep 16 chains of sums, the others 8;
+  // blocks up to 4 by 4 run faster with 8 everywhere (measured: the stage
+  // table's sums at N = 3 went from 1.6-1.9 to 1.04-1.06 of the add bound).
   constexpr bool kWide = FloatBatch<A>::size == 16 || XSIMD_WITH_NEON64;
   constexpr int G = kWide && !(NT > 0 && NT <= 4) ? 8 : 4;
   if (P < G) {
