@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
                 borderFill / pixels * 1e9);
     for (const LayoutKernels& k : runnableLayoutKernels()) {
       const double in = medianSeconds(
-          [&] { k.doublesToImage(host.data(), side, side, image[0], image.step1()); });
+          [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
       const double out =
           medianSeconds([&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data()); });
       std::printf(

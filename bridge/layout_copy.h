@@ -16,11 +16,12 @@ namespace layout {
 
 constexpr int kBand = 8;
 
-// image(r, c) = convert(data[c * rows + r]) for the image's rows and columns.
+// image(r, c) = convert(data[c * ld + r]) for the image's rows and columns
+// (ld: the image's rows unless given).
 template <class From, class To, class Convert>
-void columnMajorToImage(const From* data, cv::Mat_<To>& image, Convert convert) {
+void columnMajorToImage(const From* data, cv::Mat_<To>& image, Convert convert, size_t ld = 0) {
   const int rows = image.rows, cols = image.cols;
-  const size_t M = static_cast<size_t>(rows);
+  const size_t M = ld != 0 ? ld : static_cast<size_t>(rows);
   int c0 = 0;
   for (; c0 + kBand <= cols; c0 += kBand) {
     const From* in = data + static_cast<size_t>(c0) * M;
@@ -60,11 +61,12 @@ void imageToColumnMajor(const cv::Mat_<From>& image, To* data, Convert convert) 
 // include them too.
 namespace {
 
-// image[r * step + c] = float(data[c * rows + r]).
-inline void doublesToImageBanded(const double* data, int rows, int cols, float* image,
+// image[r * step + c] = float(data[c * ld + r]).
+inline void doublesToImageBanded(const double* data, size_t ld, int rows, int cols, float* image,
                                  size_t step) {
   cv::Mat_<float> view(rows, cols, image, step * sizeof(float));
-  columnMajorToImage(data, view, [](double v) { return static_cast<float>(v); });
+  columnMajorToImage(
+      data, view, [](double v) { return static_cast<float>(v); }, ld);
 }
 
 // data[c * rows + r] = double(image[r * step + c]).

@@ -52,8 +52,9 @@ inline void transpose8(__m256 v[8]) {
 // fetched twice despite the power-of-two strides of large matrices.
 constexpr int kTileCols = 16;
 
-void doublesToImageAvx2(const double* data, int rows, int cols, float* image, size_t step) {
-  const size_t M = static_cast<size_t>(rows);
+void doublesToImageAvx2(const double* data, size_t ld, int rows, int cols, float* image,
+                        size_t step) {
+  const size_t M = ld;
   const int fullRows = rows - rows % 8, fullCols = cols - cols % kTileCols;
   for (int c0 = 0; c0 < fullCols; c0 += kTileCols) {
     const double* band = data + static_cast<size_t>(c0) * M;

@@ -79,8 +79,8 @@ float blockArea(int N) {
 // positions at a time: the sums of each position are formed from scratch
 // from its own N * N values, in the plain order, and decided against
 // limit = threshold + log(N * N).
-void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
-                             float threshold, uchar homogeneousValue, uchar heterogeneousValue,
+void classifyHomogeneityWith(RowSource& image, cv::Mat_<uchar>& mask, int N, float threshold,
+                             uchar homogeneousValue, uchar heterogeneousValue,
                              const BlockKernels& kernels) {
   const int outCols = image.cols - N + 1;
   const InterleavedRuns runs(outCols, N, kernels.lanes, kRun);
@@ -118,6 +118,25 @@ void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask
       }
     }
   }
+}
+
+void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
+                             float threshold, uchar homogeneousValue, uchar heterogeneousValue,
+                             const BlockKernels& kernels) {
+  ImageRows rows(image);
+  classifyHomogeneityWith(rows, mask, N, threshold, homogeneousValue, heterogeneousValue, kernels);
+}
+
+void classifyHomogeneity(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+                         uchar homogeneousValue, uchar heterogeneousValue) {
+  classifyHomogeneityWith(rows, mask, N, threshold, homogeneousValue, heterogeneousValue,
+                          bestBlockKernels());
+}
+
+void classifyHomogeneityPlain(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+                              uchar homogeneousValue, uchar heterogeneousValue) {
+  classifyHomogeneityWith(rows, mask, N, threshold, homogeneousValue, heterogeneousValue,
+                          plainBlockKernels());
 }
 
 void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,

@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 
 #include "engine/block_grid.h"
+#include "engine/row_source.h"
 
 // The N ring rows that hold the blocks of one output row: `first` is the
 // row's first element of the top one, `step` floats lie between rows, and
@@ -31,21 +32,12 @@ class SlidingBlockWindow {
   // Meant for N >= 1 and a source of at least N rows and N columns. op
   // writes ringCols floats a row (by default the source's columns); rows
   // whose length is a whole number of 64-byte lines start on a line.
-  SlidingBlockWindow(const cv::Mat_<float>& source, const Op& op, int N, int ringCols = -1)
-      : source(&source),
-        op(&op),
-        outRows(source.rows - N + 1),
-        outCols(source.cols - N + 1),
-        blockRows(N),
-        blockCols(N),
-        firstRow(0),
-        currentRow(0),
-        nextInputRow(0),
-        endRow(0),
-        ringSize(N + 1),
-        ringStart(0),
-        ring(makeRing(2 * N, ringCols < 0 ? source.cols : ringCols)),
-        margin(0) {}
+  SlidingBlockWindow(RowSource& source, const Op& op, int N, int ringCols = -1)
+      : SlidingBlockWindow(nullptr, &source, op, N, ringCols) {}
+
+  // The same over the rows of an image.
+  SlidingBlockWindow(const cv::Mat_<float>& image, const Op& op, int N, int ringCols = -1)
+      : SlidingBlockWindow(std::make_unique<ImageRows>(image), nullptr, op, N, ringCols) {}
 
   SlidingBlockWindow(const SlidingBlockWindow&) = delete;
   SlidingBlockWindow& operator=(const SlidingBlockWindow&) = delete;
@@ -99,6 +91,24 @@ class SlidingBlockWindow {
   }
 
  private:
+  SlidingBlockWindow(std::unique_ptr<ImageRows> imageRows, RowSource* rows, const Op& op, int N,
+                     int ringCols)
+      : ownedRows(std::move(imageRows)),
+        source(rows != nullptr ? rows : ownedRows.get()),
+        op(&op),
+        outRows(source->rows - N + 1),
+        outCols(source->cols - N + 1),
+        blockRows(N),
+        blockCols(N),
+        firstRow(0),
+        currentRow(0),
+        nextInputRow(0),
+        endRow(0),
+        ringSize(N + 1),
+        ringStart(0),
+        ring(makeRing(2 * N, ringCols < 0 ? source->cols : ringCols)),
+        margin(0) {}
+
   static cv::Mat_<float> makeRing(int rows, int cols) {
     constexpr int kLine = 16;  // floats in a 64-byte line
     if (rows <= 0 || cols <= 0) return cv::Mat_<float>();
@@ -121,12 +131,12 @@ class SlidingBlockWindow {
 
   void transformRow(int inputRow, int slot) {
     cv::Mat_<float> slotView = ring(cv::Range(slot, slot + 1), cv::Range::all());
-    const cv::Mat_<float> sourceRow =
-        (*source)(cv::Range(inputRow, inputRow + 1), cv::Range::all());
+    const cv::Mat_<float> sourceRow(1, source->cols, const_cast<float*>(source->row(inputRow)));
     (*op)(sourceRow, slotView);
   }
 
-  const cv::Mat_<float>* source;
+  std::unique_ptr<ImageRows> ownedRows;  // when made over an image
+  RowSource* source;
   const Op* op;
 
  public:

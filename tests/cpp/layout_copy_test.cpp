@@ -68,11 +68,22 @@ TEST(LayoutKernels, EveryVariantEqualsTheBandedCopies) {
             << rows << "x" << cols << " row " << r;
       for (const LayoutKernels& k : runnableLayoutKernels()) {
         got = -3.0f;
-        k.doublesToImage(data.data(), rows, cols, gotView[0], gotView.step1());
+        k.doublesToImage(data.data(), static_cast<size_t>(rows), rows, cols, gotView[0],
+                         gotView.step1());
         for (int r = 0; r < rows; ++r)
           ASSERT_EQ(std::memcmp(expected[r], gotView[r], cols * sizeof(float)), 0)
               << k.name << " " << rows << "x" << cols << " row " << r;
         EXPECT_EQ(got(0, 0), -3.0f) << k.name << ": written outside the view";
+        // Some of the rows, from the third on, of columns `rows` apart.
+        if (rows > 2) {
+          cv::Mat_<float> some(rows - 1, cols, -3.0f);
+          k.doublesToImage(data.data() + 2, static_cast<size_t>(rows), rows - 2, cols, some[0],
+                           some.step1());
+          for (int r = 0; r + 2 < rows; ++r)
+            ASSERT_EQ(std::memcmp(expected[r + 2], some[r], cols * sizeof(float)), 0)
+                << k.name << " rows 2.. of " << rows << "x" << cols << " row " << r;
+          EXPECT_EQ(some(rows - 2, 0), -3.0f) << k.name << ": written past the rows asked for";
+        }
       }
 
       std::vector<double> want(data.size()), back(data.size(), 99.0);
