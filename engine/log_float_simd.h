@@ -86,16 +86,18 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> widenBiasedInt(
 }
 
 #if defined(__AVX512F__)
-// a * b + c rounded once.
+// a * b + c rounded once (vfmadd; not every xsimd release fuses xsimd::fma on
+// AVX-512).
+template <class Arch>
 struct FusedMulAdd {
-  template <class Real>
-  VORAL_LOG_FLOAT_INLINE Real operator()(const Real& a, const Real& b, const Real& c) const {
-    return xsimd::fma(a, b, c);
+  using D = xsimd::batch<double, Arch>;
+  VORAL_LOG_FLOAT_INLINE D operator()(const D& a, const D& b, const D& c) const {
+    return D(_mm512_fmadd_pd(a, b, c));
   }
 };
 
-// The table form on AVX-512 for the lanes whose e (in 64-bit lanes) sits at
-// the given shift: m's field and c's index taken from it, ln x in double.
+// The table form on AVX-512, for the lanes whose e sits, shifted, at bits
+// 29..51 of shifted (see evaluateHalf): m's field and c's index read from it.
 template <class Arch>
 VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> evaluateTableForm(
     const xsimd::batch<uint64_t, Arch>& shifted, const xsimd::batch<uint64_t, Arch>& kb) {
@@ -111,7 +113,7 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> evaluateTableForm(
   const __m512d l = _mm512_permutex2var_pd(_mm512_load_pd(kLogOfInverse), index,
                                            _mm512_load_pd(kLogOfInverse + 8));
   return logOfReduced(widenReducedMantissa<Arch>(shifted), widenBiasedInt<Arch>(kb), D(c), D(l),
-                      FusedMulAdd());
+                      FusedMulAdd<Arch>());
 }
 #endif
 
@@ -215,6 +217,7 @@ VORAL_LOG_FLOAT_NOINLINE xsimd::batch<float, Arch> logFloatAnyInput(
   return result;
 }
 
+// Inlined into the caller's loop (measured faster with AVX-512 than a call).
 template <class Arch>
 VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloat(const xsimd::batch<float, Arch>& x) {
   using I = xsimd::batch<int32_t, Arch>;
