@@ -56,8 +56,11 @@ const Form kForms[] = {
 };
 
 TEST(LogFloatCore, ReducedArgumentsStayWithinTheBound) {
-  if (std::numeric_limits<long double>::digits < 64)
-    GTEST_SKIP() << "needs a long double of at least 64 significant bits";
+  // x87's extended long double makes the 2^23 reference logarithms quick; a
+  // quad long double (aarch64) is software and slow under emulation, and the
+  // double arithmetic measured is the same on every platform.
+  if (std::numeric_limits<long double>::digits != 64)
+    GTEST_SKIP() << "needs x87's extended long double (64 significant bits)";
   const long double ln2 = std::log(2.0L);
   for (const Form& form : kForms) {
     double worst = 0.0;
