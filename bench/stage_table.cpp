@@ -18,6 +18,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "bridge/column_major_rows.h"
 #include "bridge/layout_kernels.h"
 #include "classifier/block_kernels.h"
 #include "classifier/classify_homogeneity.h"
@@ -163,14 +164,27 @@ int main(int argc, char** argv) {
     });
     std::printf("  mask fill: whole mask %.3f, border only %.3f\n", wholeFill / pixels * 1e9,
                 borderFill / pixels * 1e9);
+    // The classifier converts bands of rows into one band buffer as its
+    // windows reach them (bridge/column_major_rows.h); the whole image is
+    // converted at once where one is needed.
+    const int bandRows = ColumnMajorRows::kBandRows;
+    cv::Mat_<float> band(bandRows, side);
     for (const LayoutKernels& k : runnableLayoutKernels()) {
       const double in = medianSeconds(
           [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
+      const double inBands = medianSeconds([&] {
+        for (int r0 = 0; r0 < side; r0 += bandRows)
+          k.doublesToImage(host.data() + r0, side, std::min(bandRows, side - r0), side, band[0],
+                           band.step1());
+        gSink = band(0, side / 2);
+      });
       const double out =
           medianSeconds([&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data()); });
       std::printf(
-          "  %-9s conversion %.3f (x%.2f of the pass)  mask output %.3f (x%.2f of the copy)\n",
-          k.name, in / pixels * 1e9, in / plainPass, out / pixels * 1e9, out / byteCopy);
+          "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
+          "(x%.2f)  mask output %.3f (x%.2f of the copy)\n",
+          k.name, in / pixels * 1e9, in / plainPass, bandRows, inBands / pixels * 1e9,
+          inBands / plainPass, out / pixels * 1e9, out / byteCopy);
     }
 
     int lanes = 0;
