@@ -374,28 +374,18 @@ inline void transposeBytes16(V v[16]) {
 #if XSIMD_WITH_AVX512BW
 using MaskVector = __m512i;
 
-// Stores 64 bytes at out, whose line it fills whole.
-template <bool Stream>
-inline void storeLine(uint8_t* out, __m512i v) {
-  if constexpr (Stream)
-    _mm512_stream_si512(reinterpret_cast<__m512i*>(out), v);
-  else
-    _mm512_storeu_si512(out, v);
-}
-
 // Columns k, 16 + k, 32 + k, 48 + k of a block from the lanes of the
 // transposed rows 0-15, 16-31, 32-47, 48-63 (s[0..3], lane l = column 16l + k):
 // a 4-by-4 transpose of 128-bit lanes, each column a whole line.
-template <bool Stream>
 inline void storeColumns(const __m512i s[4], uint8_t* out, size_t M) {
   const __m512i t0 = _mm512_shuffle_i64x2(s[0], s[1], 0x44);
   const __m512i t1 = _mm512_shuffle_i64x2(s[0], s[1], 0xEE);
   const __m512i t2 = _mm512_shuffle_i64x2(s[2], s[3], 0x44);
   const __m512i t3 = _mm512_shuffle_i64x2(s[2], s[3], 0xEE);
-  storeLine<Stream>(out, _mm512_shuffle_i64x2(t0, t2, 0x88));
-  storeLine<Stream>(out + 16 * M, _mm512_shuffle_i64x2(t0, t2, 0xDD));
-  storeLine<Stream>(out + 32 * M, _mm512_shuffle_i64x2(t1, t3, 0x88));
-  storeLine<Stream>(out + 48 * M, _mm512_shuffle_i64x2(t1, t3, 0xDD));
+  _mm512_storeu_si512(out, _mm512_shuffle_i64x2(t0, t2, 0x88));
+  _mm512_storeu_si512(out + 16 * M, _mm512_shuffle_i64x2(t0, t2, 0xDD));
+  _mm512_storeu_si512(out + 32 * M, _mm512_shuffle_i64x2(t1, t3, 0x88));
+  _mm512_storeu_si512(out + 48 * M, _mm512_shuffle_i64x2(t1, t3, 0xDD));
 }
 
 inline __m512i loadRow(const uint8_t* in) {
@@ -404,23 +394,18 @@ inline __m512i loadRow(const uint8_t* in) {
 #else
 using MaskVector = __m256i;
 
-template <bool Stream>
 inline void storeHalfLine(uint8_t* out, __m256i v) {
-  if constexpr (Stream)
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(out), v);
-  else
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
 }
 
 // Columns k and 16 + k of a block from the lanes of the transposed rows
 // 0-15, 16-31, 32-47, 48-63 (s[0..3], lane l = column 16l + k), each column
 // a whole line in two halves.
-template <bool Stream>
 inline void storeColumns(const __m256i s[4], uint8_t* out, size_t M) {
-  storeHalfLine<Stream>(out, _mm256_permute2x128_si256(s[0], s[1], 0x20));
-  storeHalfLine<Stream>(out + 32, _mm256_permute2x128_si256(s[2], s[3], 0x20));
-  storeHalfLine<Stream>(out + 16 * M, _mm256_permute2x128_si256(s[0], s[1], 0x31));
-  storeHalfLine<Stream>(out + 16 * M + 32, _mm256_permute2x128_si256(s[2], s[3], 0x31));
+  storeHalfLine(out, _mm256_permute2x128_si256(s[0], s[1], 0x20));
+  storeHalfLine(out + 32, _mm256_permute2x128_si256(s[2], s[3], 0x20));
+  storeHalfLine(out + 16 * M, _mm256_permute2x128_si256(s[0], s[1], 0x31));
+  storeHalfLine(out + 16 * M + 32, _mm256_permute2x128_si256(s[2], s[3], 0x31));
 }
 
 inline __m256i loadRow(const uint8_t* in) {
@@ -430,64 +415,70 @@ inline __m256i loadRow(const uint8_t* in) {
 
 // A block is 64 rows by as many columns as a register holds bytes (64 with
 // AVX-512BW, 32 with AVX2): each row of the block is one load, each of its
-// columns 64 bytes of the output, one line where the column starts on one.
+// columns 64 bytes of the output.
 constexpr int kWideRows = 64;
 constexpr int kWideCols = static_cast<int>(sizeof(MaskVector));
 
-// out[c * M + r] = in[r * step + c] for one block: four groups of 16 rows
-// transposed in the lanes and kept in L1, then the lanes of the four put
-// together into whole columns.
-template <bool Stream>
-inline void maskBlock(const uint8_t* in, size_t step, uint8_t* out, size_t M) {
-  alignas(64) MaskVector stage[kWideRows];
-  for (int q = 0; q < 4; ++q) {
-    MaskVector v[16];
-    for (int t = 0; t < 16; ++t) v[t] = loadRow(in + (16 * q + t) * step);
-    transposeBytes16(v);
-    for (int k = 0; k < 16; ++k) stage[16 * q + k] = v[k];
-  }
-  for (int k = 0; k < 16; ++k) {
-    const MaskVector s[4] = {stage[k], stage[16 + k], stage[32 + k], stage[48 + k]};
-    storeColumns<Stream>(s, out + k * M, M);
-  }
+// Transposes the rows 16q to 16q + 15 of the block at in into the lanes of
+// stage[16q] to stage[16q + 15].
+inline void stageRows(const uint8_t* in, size_t step, int q, MaskVector* stage) {
+  MaskVector v[16];
+  for (int t = 0; t < 16; ++t) v[t] = loadRow(in + (16 * q + t) * step);
+  transposeBytes16(v);
+  for (int k = 0; k < 16; ++k) stage[16 * q + k] = v[k];
 }
 
-// Output columns at a stride of a multiple of 512 bytes crowd a few cache
-// sets, as image rows do for the floats (see streamImageRows), and more so
-// the 64 columns of a wide block: past the size of a core's caches, where
-// they start on cache lines, they are written with non-temporal stores;
-// where they do not, the 8-by-8 tiles staged through L1 are the faster.
-constexpr size_t kStreamedMaskBytes = size_t(1) << 20;
-
-inline bool crowdedMaskColumns(int rows) {
-  return rows % 512 == 0;
+// Writes the columns k, 16 + k, ... of a staged block to out (its column 0).
+inline void storeStaged(const MaskVector* stage, int k, uint8_t* out, size_t M) {
+  const MaskVector s[4] = {stage[k], stage[16 + k], stage[32 + k], stage[48 + k]};
+  storeColumns(s, out + k * M, M);
 }
 
-inline bool streamMaskColumns(const uint8_t* data, int rows, int cols) {
-  return reinterpret_cast<uintptr_t>(data) % 64 == 0 && crowdedMaskColumns(rows) &&
-         static_cast<size_t>(rows) * static_cast<size_t>(cols) >= kStreamedMaskBytes;
+// Mask rows or output columns at a stride of a multiple of 512 bytes put
+// the 64 lines that a block reads, or writes, into at most 8 of the 64 sets
+// of the L1 cache (2 at 2048 rows or columns), and the misses into the same
+// few sets do not overlap. There the blocks go in groups of kMaskGroup side
+// by side, each one a block further down the rows than the one before it,
+// their loads and stores interleaved: both the lines read and the lines
+// written then spread over kMaskGroup times as many sets. Elsewhere this
+// costs more than it saves, and the blocks go one at a time.
+constexpr int kMaskGroup = 8;
+
+inline bool crowdedMask(size_t step, int rows) {
+  return step % 512 == 0 || rows % 512 == 0;
 }
 
-template <bool Stream>
+// out[c * rows + r] = mask[r * step + c] over the first wideRows rows and
+// wideCols columns (multiples of the block), band of blocks by band.
 void maskBlocks(const uint8_t* mask, size_t step, int rows, int wideRows, int wideCols,
                 uint8_t* data) {
   const size_t M = static_cast<size_t>(rows);
-  for (int r0 = 0; r0 < wideRows; r0 += kWideRows)
-    for (int c0 = 0; c0 < wideCols; c0 += kWideCols)
-      maskBlock<Stream>(mask + r0 * step + c0, step, data + static_cast<size_t>(c0) * M + r0, M);
-  if constexpr (Stream) _mm_sfence();
+  const int blockRows = wideRows / kWideRows, blockCols = wideCols / kWideCols;
+  const int group = crowdedMask(step, rows) ? kMaskGroup : 1;
+  alignas(64) MaskVector stage[kMaskGroup][kWideRows];
+  for (int b0 = 0; b0 < blockCols; b0 += group) {
+    const int n = std::min(group, blockCols - b0);
+    for (int i = 0; i < blockRows; ++i) {
+      const uint8_t* in[kMaskGroup];
+      uint8_t* out[kMaskGroup];
+      for (int g = 0; g < n; ++g) {
+        const int r0 = (i + g) % blockRows * kWideRows, c0 = (b0 + g) * kWideCols;
+        in[g] = mask + r0 * step + c0;
+        out[g] = data + static_cast<size_t>(c0) * M + r0;
+      }
+      for (int q = 0; q < 4; ++q)
+        for (int g = 0; g < n; ++g) stageRows(in[g], step, q, stage[g]);
+      for (int k = 0; k < 16; ++k)
+        for (int g = 0; g < n; ++g) storeStaged(stage[g], k, out[g], M);
+    }
+  }
 }
 
 // data[c * rows + r] = mask[r * step + c]: the wide blocks, then the 8-by-8
 // tiles right of and below them, then the bytes that no tile covers.
 void maskToBytesWide(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
-  int wideRows = rows - rows % kWideRows, wideCols = cols - cols % kWideCols;
-  if (streamMaskColumns(data, rows, cols))
-    maskBlocks<true>(mask, step, rows, wideRows, wideCols, data);
-  else if (crowdedMaskColumns(rows))
-    wideRows = wideCols = 0;
-  else
-    maskBlocks<false>(mask, step, rows, wideRows, wideCols, data);
+  const int wideRows = rows - rows % kWideRows, wideCols = cols - cols % kWideCols;
+  maskBlocks(mask, step, rows, wideRows, wideCols, data);
   const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
   maskTiles8(mask, step, rows, 0, fullRows, wideCols, fullCols, data);
   maskTiles8(mask, step, rows, wideRows, fullRows, 0, wideCols, data);
