@@ -164,17 +164,19 @@ void expectVariantsMatchBanded(const Shape& s) {
 
 // Shapes around the wide mask blocks (64 rows by 32 or 64 columns) and the
 // float tiles (8 rows by 16 columns), single rows and columns, rows wider
-// than the image, and the crowded strides that the streamed stores serve
-// (image rows of a multiple of 128 floats and at least 512 KiB, output
-// columns of a multiple of 512 bytes and at least 1 MiB), on and off cache
-// lines.
+// than the image, and the crowded strides: image rows of a multiple of 128
+// floats and at least 512 KiB, streamed where they start on cache lines;
+// mask rows or output columns of a multiple of 512 bytes, whose blocks go
+// in staggered groups, with fewer or more block rows than a group has
+// blocks and a last group cut short.
 TEST(LayoutKernels, EveryVariantEqualsTheBandedCopiesAroundTheWideTiles) {
   const Shape shapes[] = {
       {63, 64, 64, 0},       {64, 64, 64, 0},      {65, 65, 67, 0},      {127, 31, 31, 0},
       {128, 32, 40, 16},     {129, 33, 33, 0},     {64, 96, 100, 8},     {191, 129, 130, 0},
       {1, 200, 200, 0},      {200, 1, 1, 0},       {1, 1, 1, 0},         {72, 1000, 1024, 4},
       {513, 256, 256, 0},    {515, 1000, 1024, 0}, {512, 2053, 2053, 0}, {512, 2053, 2053, 16},
-      {1024, 1030, 1030, 0}, {1536, 700, 704, 0},
+      {1024, 1030, 1030, 0}, {1536, 700, 704, 0},  {130, 700, 1024, 0},  {200, 1100, 1536, 8},
+      {640, 330, 512, 0},
   };
   for (const Shape& s : shapes) expectVariantsMatchBanded(s);
 }
