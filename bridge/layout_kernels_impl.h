@@ -99,12 +99,13 @@ inline void floatTile(const double* in, size_t M, float* out, size_t step) {
 
 #elif XSIMD_WITH_SSE2
 
-// The same tile in 4-by-4 transposes of SSE registers, each column's line
-// converted two doubles at a time as the tiles below each other need it.
+// The same tile in 4-by-4 transposes of SSE registers, its upper four rows
+// and then its lower four, each row of four whole (faster than finishing
+// the columns' lines first).
 template <bool Stream>
 inline void floatTile(const double* in, size_t M, float* out, size_t step) {
-  for (int h = 0; h < 16; h += 4) {
-    for (int q = 0; q < 8; q += 4) {
+  for (int q = 0; q < 8; q += 4) {
+    for (int h = 0; h < 16; h += 4) {
       __m128 v[4];
       for (int k = 0; k < 4; ++k) {
         const double* column = in + (h + k) * M + q;
