@@ -289,6 +289,80 @@ void maskTiles8(const uint8_t* mask, size_t step, int rows, int r0, int r1, int 
   }
 }
 
+// Mask rows or output columns at a stride of a multiple of 512 bytes put
+// the 64 lines that a block reads, or writes, into at most 8 of the 64 sets
+// of the L1 cache (2 at 2048 rows or columns), and the misses into the same
+// few sets do not overlap. There the blocks go in groups of kMaskGroup side
+// by side, each one a block further down the rows than the one before it,
+// their loads and stores interleaved: both the lines read and the lines
+// written then spread over kMaskGroup times as many sets. Elsewhere this
+// costs more than it saves, and the blocks go one at a time.
+constexpr int kMaskGroup = 8;
+
+inline bool crowdedMask(size_t step, int rows) {
+  return step % 512 == 0 || rows % 512 == 0;
+}
+
+// data[c * rows + r] = mask[r * step + c] over blockRows by blockCols
+// blocks of Kind, band of blocks by band. A Kind has the block's kRows and
+// kCols, a Stage in L1, fill() of a stage in kFillParts parts and drain()
+// of it into the output in kDrainParts parts.
+template <class Kind>
+void maskBlocks(const uint8_t* mask, size_t step, int rows, int blockRows, int blockCols,
+                uint8_t* data) {
+  const size_t M = static_cast<size_t>(rows);
+  const int group = crowdedMask(step, rows) ? kMaskGroup : 1;
+  alignas(64) typename Kind::Stage stage[kMaskGroup];
+  for (int b0 = 0; b0 < blockCols; b0 += group) {
+    const int n = std::min(group, blockCols - b0);
+    for (int i = 0; i < blockRows; ++i) {
+      const uint8_t* in[kMaskGroup];
+      uint8_t* out[kMaskGroup];
+      for (int g = 0; g < n; ++g) {
+        const int r0 = (i + g) % blockRows * Kind::kRows, c0 = (b0 + g) * Kind::kCols;
+        in[g] = mask + r0 * step + c0;
+        out[g] = data + static_cast<size_t>(c0) * M + r0;
+      }
+      for (int part = 0; part < Kind::kFillParts; ++part)
+        for (int g = 0; g < n; ++g) Kind::fill(in[g], step, part, stage[g]);
+      for (int part = 0; part < Kind::kDrainParts; ++part)
+        for (int g = 0; g < n; ++g) Kind::drain(stage[g], part, out[g], M);
+    }
+  }
+}
+
+// The 8-by-8 tiles' block of kMaskBlock rows and columns: staged a row of
+// tiles at a time, written out four columns at a time.
+struct Tiles8Block {
+  static constexpr int kRows = kMaskBlock, kCols = kMaskBlock, kFillParts = kMaskBlock / 8,
+                       kDrainParts = kMaskBlock / 4;
+  struct Stage {
+    uint8_t bytes[kMaskBlock * kMaskBlock];
+  };
+  static void fill(const uint8_t* in, size_t step, int part, Stage& s) {
+    for (int j = 0; j < kMaskBlock; j += 8)
+      transposeBytes8(in + 8 * part * step + j, step, s.bytes + j * kMaskBlock + 8 * part,
+                      kMaskBlock);
+  }
+  static void drain(const Stage& s, int part, uint8_t* out, size_t M) {
+    for (int k = 4 * part; k < 4 * part + 4; ++k)
+      std::memcpy(out + k * M, s.bytes + k * kMaskBlock, kMaskBlock);
+  }
+};
+
+// data[c * rows + r] = mask[r * step + c]: the blocks of Kind, then the
+// 8-by-8 tiles right of and below them, then the bytes that no tile covers.
+template <class Kind>
+void maskToBytesBlocks(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
+  const int blockRows = rows / Kind::kRows, blockCols = cols / Kind::kCols;
+  maskBlocks<Kind>(mask, step, rows, blockRows, blockCols, data);
+  const int wideRows = blockRows * Kind::kRows, wideCols = blockCols * Kind::kCols;
+  const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
+  maskTiles8(mask, step, rows, 0, fullRows, wideCols, fullCols, data);
+  maskTiles8(mask, step, rows, wideRows, fullRows, 0, wideCols, data);
+  copyMaskEdges(mask, step, rows, cols, data);
+}
+
 #if XSIMD_WITH_AVX2
 
 // The unpacks of 16-by-16 byte transposes for each register width: the
@@ -435,67 +509,25 @@ inline void storeStaged(const MaskVector* stage, int k, uint8_t* out, size_t M) 
   storeColumns(s, out + k * M, M);
 }
 
-// Mask rows or output columns at a stride of a multiple of 512 bytes put
-// the 64 lines that a block reads, or writes, into at most 8 of the 64 sets
-// of the L1 cache (2 at 2048 rows or columns), and the misses into the same
-// few sets do not overlap. There the blocks go in groups of kMaskGroup side
-// by side, each one a block further down the rows than the one before it,
-// their loads and stores interleaved: both the lines read and the lines
-// written then spread over kMaskGroup times as many sets. Elsewhere this
-// costs more than it saves, and the blocks go one at a time.
-constexpr int kMaskGroup = 8;
-
-inline bool crowdedMask(size_t step, int rows) {
-  return step % 512 == 0 || rows % 512 == 0;
-}
-
-// out[c * rows + r] = mask[r * step + c] over the first wideRows rows and
-// wideCols columns (multiples of the block), band of blocks by band.
-void maskBlocks(const uint8_t* mask, size_t step, int rows, int wideRows, int wideCols,
-                uint8_t* data) {
-  const size_t M = static_cast<size_t>(rows);
-  const int blockRows = wideRows / kWideRows, blockCols = wideCols / kWideCols;
-  const int group = crowdedMask(step, rows) ? kMaskGroup : 1;
-  alignas(64) MaskVector stage[kMaskGroup][kWideRows];
-  for (int b0 = 0; b0 < blockCols; b0 += group) {
-    const int n = std::min(group, blockCols - b0);
-    for (int i = 0; i < blockRows; ++i) {
-      const uint8_t* in[kMaskGroup];
-      uint8_t* out[kMaskGroup];
-      for (int g = 0; g < n; ++g) {
-        const int r0 = (i + g) % blockRows * kWideRows, c0 = (b0 + g) * kWideCols;
-        in[g] = mask + r0 * step + c0;
-        out[g] = data + static_cast<size_t>(c0) * M + r0;
-      }
-      for (int q = 0; q < 4; ++q)
-        for (int g = 0; g < n; ++g) stageRows(in[g], step, q, stage[g]);
-      for (int k = 0; k < 16; ++k)
-        for (int g = 0; g < n; ++g) storeStaged(stage[g], k, out[g], M);
-    }
+// The wide block: staged a group of 16 rows at a time, written out a
+// column of each lane at a time.
+struct WideBlock {
+  static constexpr int kRows = kWideRows, kCols = kWideCols, kFillParts = 4, kDrainParts = 16;
+  struct Stage {
+    MaskVector v[kWideRows];
+  };
+  static void fill(const uint8_t* in, size_t step, int part, Stage& s) {
+    stageRows(in, step, part, s.v);
   }
-}
+  static void drain(const Stage& s, int part, uint8_t* out, size_t M) {
+    storeStaged(s.v, part, out, M);
+  }
+};
 
-// data[c * rows + r] = mask[r * step + c]: the wide blocks, then the 8-by-8
-// tiles right of and below them, then the bytes that no tile covers.
-void maskToBytesWide(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
-  const int wideRows = rows - rows % kWideRows, wideCols = cols - cols % kWideCols;
-  maskBlocks(mask, step, rows, wideRows, wideCols, data);
-  const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
-  maskTiles8(mask, step, rows, 0, fullRows, wideCols, fullCols, data);
-  maskTiles8(mask, step, rows, wideRows, fullRows, 0, wideCols, data);
-  copyMaskEdges(mask, step, rows, cols, data);
-}
-
-#define VORAL_LAYOUT_MASK maskToBytesWide
+#define VORAL_LAYOUT_MASK maskToBytesBlocks<WideBlock>
 #else
 
-// data[c * rows + r] = mask[r * step + c].
-void maskToBytesStaged(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
-  maskTiles8(mask, step, rows, 0, rows - rows % 8, 0, cols - cols % 8, data);
-  copyMaskEdges(mask, step, rows, cols, data);
-}
-
-#define VORAL_LAYOUT_MASK maskToBytesStaged
+#define VORAL_LAYOUT_MASK maskToBytesBlocks<Tiles8Block>
 #endif
 #else
 #define VORAL_LAYOUT_MASK layout::maskToBytesBanded
