@@ -129,8 +129,11 @@ inline void floatTile(const double* in, size_t M, float* out, size_t step) {
 
 // Bands of 16 columns walked down in tiles of 8 rows: the band's 16 columns
 // are read as sequential streams, and every line of the image is written
-// whole by one tile.
+// whole by one tile. Each tile asks for the lines of its columns
+// kPrefetchRows rows further down, which the hardware's prefetchers do not
+// bring in time for 16 streams at once (about 15% faster at 2056 columns).
 constexpr int kTileCols = 16;
+constexpr int kPrefetchRows = 64;
 
 template <bool Stream>
 void doublesToImageTiled(const double* data, int rows, int cols, float* image, size_t step) {
@@ -138,8 +141,13 @@ void doublesToImageTiled(const double* data, int rows, int cols, float* image, s
   const int fullRows = rows - rows % 8, fullCols = cols - cols % kTileCols;
   for (int c0 = 0; c0 < fullCols; c0 += kTileCols) {
     const double* band = data + static_cast<size_t>(c0) * M;
-    for (int r0 = 0; r0 < fullRows; r0 += 8)
+    for (int r0 = 0; r0 < fullRows; r0 += 8) {
+      if (r0 + kPrefetchRows < rows)
+        for (int k = 0; k < kTileCols; ++k)
+          _mm_prefetch(reinterpret_cast<const char*>(band + k * M + r0 + kPrefetchRows),
+                       _MM_HINT_T0);
       floatTile<Stream>(band + r0, M, image + r0 * step + c0, step);
+    }
     for (int r = fullRows; r < rows; ++r)
       for (int k = 0; k < kTileCols; ++k)
         image[r * step + c0 + k] = static_cast<float>(band[k * M + r]);
