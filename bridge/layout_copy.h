@@ -23,19 +23,31 @@ namespace layout {
 constexpr int kToImageBand = 16;
 constexpr int kFromImageBand = 8;
 
-// image(r, c) = convert(data[c * rows + r]) for the image's rows and columns.
+// The bands of Band columns from column c0 on, as many as fit; returns the
+// first column after them.
+template <int Band, class From, class To, class Convert>
+int bandsToImage(const From* data, cv::Mat_<To>& image, int c0, Convert convert) {
+  const int rows = image.rows, cols = image.cols;
+  const size_t M = static_cast<size_t>(rows);
+  for (; c0 + Band <= cols; c0 += Band) {
+    const From* in = data + static_cast<size_t>(c0) * M;
+    for (int r = 0; r < rows; ++r) {
+      To* out = image[r] + c0;
+      for (int k = 0; k < Band; ++k) out[k] = convert(in[k * M + r]);
+    }
+  }
+  return c0;
+}
+
+// image(r, c) = convert(data[c * rows + r]) for the image's rows and columns:
+// bands of 16 columns, one of 8 where that many are left, then column by
+// column.
 template <class From, class To, class Convert>
 void columnMajorToImage(const From* data, cv::Mat_<To>& image, Convert convert) {
   const int rows = image.rows, cols = image.cols;
   const size_t M = static_cast<size_t>(rows);
-  int c0 = 0;
-  for (; c0 + kToImageBand <= cols; c0 += kToImageBand) {
-    const From* in = data + static_cast<size_t>(c0) * M;
-    for (int r = 0; r < rows; ++r) {
-      To* out = image[r] + c0;
-      for (int k = 0; k < kToImageBand; ++k) out[k] = convert(in[k * M + r]);
-    }
-  }
+  int c0 = bandsToImage<kToImageBand>(data, image, 0, convert);
+  c0 = bandsToImage<kToImageBand / 2>(data, image, c0, convert);
   for (; c0 < cols; ++c0) {
     const From* in = data + static_cast<size_t>(c0) * M;
     for (int r = 0; r < rows; ++r) image[r][c0] = convert(in[r]);
