@@ -1,9 +1,10 @@
 // The conversions of the bridge for one target (see engine/simd_target.h):
 // tiles loaded as columns (or rows), transposed in registers and stored as
-// rows (or columns): the floats in 8-by-8 tiles with AVX2 or 4-by-4 tiles
-// with SSE2, the mask in 16-by-16 tiles of bytes with AVX-512BW or AVX2 and
-// 8-by-8 ones with SSE2 or NEON; the banded copies of layout_copy.h for what
-// a target has no transpose for. Every element is converted exactly as a
+// rows (or columns): the floats in 8-by-8 tiles with AVX2, or in 4-by-4
+// tiles where rows are written with non-temporal stores, the mask in
+// 16-by-16 tiles of bytes with AVX-512BW or AVX2 and 8-by-8 ones with SSE2
+// or NEON; the banded copies of layout_copy.h for what a target has no
+// transpose for, or where they are the faster. Every element is converted exactly as a
 // plain loop converts it.
 #pragma once
 
@@ -77,7 +78,6 @@ inline void transpose8(__m256 v[8]) {
 // image[t * step + k] = float(in[k * M + t]) for a tile of 8 rows by 16
 // columns: each column gives one cache line of doubles and each row
 // receives one line of floats, in two 32-byte halves.
-template <bool Stream>
 inline void floatTile(const double* in, size_t M, float* out, size_t step) {
   for (int h = 0; h < 16; h += 8) {
     __m256 v[8];
@@ -88,22 +88,20 @@ inline void floatTile(const double* in, size_t M, float* out, size_t step) {
       v[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
     }
     transpose8(v);
-    for (int t = 0; t < 8; ++t) {
-      if constexpr (Stream)
-        _mm256_stream_ps(out + t * step + h, v[t]);
-      else
-        _mm256_storeu_ps(out + t * step + h, v[t]);
-    }
+    for (int t = 0; t < 8; ++t) _mm256_storeu_ps(out + t * step + h, v[t]);
   }
 }
 
-#elif XSIMD_WITH_SSE2
+#endif
 
-// The same tile in 4-by-4 transposes of SSE registers, its upper four rows
-// and then its lower four, each row of four whole (faster than finishing
-// the columns' lines first).
-template <bool Stream>
-inline void floatTile(const double* in, size_t M, float* out, size_t step) {
+#if XSIMD_WITH_SSE2
+
+// The same tile with non-temporal stores, in 4-by-4 transposes of SSE
+// registers: its upper four rows and then its lower four, the four 16-byte
+// stores of each row's line one after another, as the write combining of
+// such stores wants. Every target streams rows with it (with AVX2 a
+// twentieth faster than the 8-by-8 tile).
+inline void streamedTile(const double* in, size_t M, float* out, size_t step) {
   for (int q = 0; q < 8; q += 4) {
     for (int h = 0; h < 16; h += 4) {
       __m128 v[4];
@@ -113,12 +111,7 @@ inline void floatTile(const double* in, size_t M, float* out, size_t step) {
                              _mm_cvtpd_ps(_mm_loadu_pd(column + 2)));
       }
       _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
-      for (int t = 0; t < 4; ++t) {
-        if constexpr (Stream)
-          _mm_stream_ps(out + (q + t) * step + h, v[t]);
-        else
-          _mm_storeu_ps(out + (q + t) * step + h, v[t]);
-      }
+      for (int t = 0; t < 4; ++t) _mm_stream_ps(out + (q + t) * step + h, v[t]);
     }
   }
 }
@@ -146,7 +139,11 @@ void doublesToImageTiled(const double* data, int rows, int cols, float* image, s
         for (int k = 0; k < kTileCols; ++k)
           _mm_prefetch(reinterpret_cast<const char*>(band + k * M + r0 + kPrefetchRows),
                        _MM_HINT_T0);
-      floatTile<Stream>(band + r0, M, image + r0 * step + c0, step);
+      if constexpr (Stream) streamedTile(band + r0, M, image + r0 * step + c0, step);
+#if XSIMD_WITH_AVX2
+      else
+        floatTile(band + r0, M, image + r0 * step + c0, step);
+#endif
     }
     for (int r = fullRows; r < rows; ++r)
       for (int k = 0; k < kTileCols; ++k)
@@ -164,10 +161,12 @@ void doublesToImageTiled(const double* data, int rows, int cols, float* image, s
 void doublesToImageVector(const double* data, int rows, int cols, float* image, size_t step) {
   if (streamImageRows(image, step, rows))
     doublesToImageTiled<true>(data, rows, cols, image, step);
-  else if (XSIMD_WITH_AVX2)
-    doublesToImageTiled<false>(data, rows, cols, image, step);
   else
+#if XSIMD_WITH_AVX2
+    doublesToImageTiled<false>(data, rows, cols, image, step);
+#else
     layout::doublesToImageBanded(data, rows, cols, image, step);
+#endif
 }
 
 #endif
