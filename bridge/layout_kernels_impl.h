@@ -317,16 +317,20 @@ inline bool crowdedMask(size_t step, int rows) {
 template <class Kind>
 void maskBlocks(const uint8_t* mask, size_t step, int rows, int blockRows, int blockCols,
                 uint8_t* data) {
+  // Blocks narrower than a cache line go down together, as many as share
+  // one, so that each line of the mask is read at once.
+  constexpr int kShare = Kind::kCols < 64 ? 64 / Kind::kCols : 1;
+  constexpr int kMost = kMaskGroup * kShare;
   const size_t M = static_cast<size_t>(rows);
-  const int group = crowdedMask(step, rows) ? kMaskGroup : 1;
-  alignas(64) typename Kind::Stage stage[kMaskGroup];
+  const int group = crowdedMask(step, rows) ? kMost : 1;
+  alignas(64) typename Kind::Stage stage[kMost];
   for (int b0 = 0; b0 < blockCols; b0 += group) {
     const int n = std::min(group, blockCols - b0);
     for (int i = 0; i < blockRows; ++i) {
-      const uint8_t* in[kMaskGroup];
-      uint8_t* out[kMaskGroup];
+      const uint8_t* in[kMost];
+      uint8_t* out[kMost];
       for (int g = 0; g < n; ++g) {
-        const int r0 = (i + g) % blockRows * Kind::kRows, c0 = (b0 + g) * Kind::kCols;
+        const int r0 = (i + g / kShare) % blockRows * Kind::kRows, c0 = (b0 + g) * Kind::kCols;
         in[g] = mask + r0 * step + c0;
         out[g] = data + static_cast<size_t>(c0) * M + r0;
       }
