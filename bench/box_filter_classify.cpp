@@ -1,6 +1,7 @@
 #include "bench/box_filter_classify.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <opencv2/imgproc.hpp>
 
@@ -32,4 +33,12 @@ void classifyWithBoxFilter(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, 
   cv::Mat target = mask(positions + cv::Point(N / 2, N / 2));
   target.setTo(homogeneousValue);
   target.setTo(heterogeneousValue, heterogeneous);
+}
+
+void classifyWithBoxFilter(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+                           uchar homogeneousValue, uchar heterogeneousValue) {
+  cv::Mat_<float> image(rows.rows, rows.cols);
+  for (int r = 0; r < rows.rows; ++r)
+    std::memcpy(image[r], rows.row(r), sizeof(float) * static_cast<size_t>(rows.cols));
+  classifyWithBoxFilter(image, mask, N, threshold, homogeneousValue, heterogeneousValue);
 }

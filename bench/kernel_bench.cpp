@@ -1,6 +1,6 @@
 // The classification's kernels alone, per variant: block sums of one output
-// row's positions, their decisions, and the logarithm of a row (beside the
-// platform's logf).
+// row's positions, their decisions, the logarithm of a row (beside the
+// platform's logf), and the interleaving of a run and of its decisions.
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "classifier/block_kernels.h"
+#include "classifier/interleaved_runs.h"
 
 namespace {
 
@@ -21,9 +22,11 @@ void sumsBench(benchmark::State& state, BlockKernels kernels) {
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> u(0.1f, 2.0f);
   for (float& v : ring) v = u(rng);
-  std::vector<float> sumSq(kCount), sumLog(kCount);
+  // The rows as interleaved blocks of one run (one lane: plain rows).
+  const int P = kernels.lanes == 1 ? kCount : positionsPerLane(kCount, kernels.lanes);
+  std::vector<float> sumSq(kCount + 64), sumLog(kCount + 64);
   for (auto _ : state) {
-    kernels.sums(ring.data(), ring.data() + stride, stride, N, kCount, sumSq.data(), sumLog.data());
+    kernels.sums(ring.data(), ring.data() + stride, stride, N, P, sumSq.data(), sumLog.data());
     benchmark::DoNotOptimize(sumSq.data());
     benchmark::ClobberMemory();
   }
@@ -43,6 +46,34 @@ void decideBench(benchmark::State& state, BlockKernels kernels) {
   for (auto _ : state) {
     kernels.decide(sumSq.data(), sumLog.data(), kCount, 49.0f, 1.0f + std::log(49.0f), 0, 1,
                    out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_position"] = benchmark::Counter(
+      kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The interleaving of one row's run of kCount positions (squared, as the
+// squares' ring takes it) and putting its decisions back in order. One
+// lane: the row itself, nothing to do.
+void interleaveBench(benchmark::State& state, BlockKernels kernels) {
+  const int N = static_cast<int>(state.range(0));
+  const int P = positionsPerLane(kCount, kernels.lanes);
+  std::vector<float> row(kCount + N - 1, 1.5f), block((P + N - 1) * kernels.lanes);
+  for (auto _ : state) {
+    kernels.interleave(row.data(), kCount, P, N, true, block.data());
+    benchmark::DoNotOptimize(block.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_position"] = benchmark::Counter(
+      kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void deinterleaveBench(benchmark::State& state, BlockKernels kernels) {
+  const int P = positionsPerLane(kCount, kernels.lanes);
+  std::vector<uint8_t> in(P * kernels.lanes, 1), out(kCount);
+  for (auto _ : state) {
+    kernels.deinterleave(in.data(), kCount, P, out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -93,6 +124,13 @@ int registerAll() {
         ->Arg(11);
     benchmark::RegisterBenchmark((std::string("kernel/decide/") + k.name).c_str(), decideBench, k);
     benchmark::RegisterBenchmark((std::string("kernel/log/") + k.name).c_str(), logRowBench, k);
+    if (k.lanes == 1) continue;
+    benchmark::RegisterBenchmark((std::string("kernel/interleave/") + k.name).c_str(),
+                                 interleaveBench, k)
+        ->Arg(3)
+        ->Arg(11);
+    benchmark::RegisterBenchmark((std::string("kernel/deinterleave/") + k.name).c_str(),
+                                 deinterleaveBench, k);
   }
   return 0;
 }

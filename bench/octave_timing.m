@@ -37,8 +37,8 @@ function octave_timing ()
   before = peak_kib ();
   m = VORAL_classifier (A, 7, 1.0);
   grown = peak_kib () - before;
-  printf ("\npeak memory of a %d x %d classifier call: +%.1f MiB (float image %.0f, mask %.0f, result %.0f MiB)\n", ...
-          n, n, grown / 1024, n^2 * 4 / 2^20, n^2 / 2^20, n^2 / 2^20);
+  printf ("\npeak memory of a %d x %d classifier call: +%.1f MiB (mask %.0f, result %.0f MiB; a band of 32 rows %.2f MiB; no float copy of the image)\n", ...
+          n, n, grown / 1024, n^2 / 2^20, n^2 / 2^20, 32 * n * 4 / 2^20);
   clear m;
 
   A = rand (n);

@@ -18,10 +18,12 @@
 
 #include <opencv2/core.hpp>
 
+#include "bridge/column_major_rows.h"
 #include "bridge/layout_kernels.h"
 #include "classifier/block_kernels.h"
 #include "classifier/classify_homogeneity.h"
 #include "classifier/classify_homogeneity_testing.h"
+#include "classifier/interleaved_runs.h"
 #include "engine/log_float.h"
 
 namespace {
@@ -162,14 +164,27 @@ int main(int argc, char** argv) {
     });
     std::printf("  mask fill: whole mask %.3f, border only %.3f\n", wholeFill / pixels * 1e9,
                 borderFill / pixels * 1e9);
+    // The classifier converts bands of rows into one band buffer as its
+    // windows reach them (bridge/column_major_rows.h); the whole image is
+    // converted at once where one is needed.
+    const int bandRows = ColumnMajorRows::kBandRows;
+    cv::Mat_<float> band(bandRows, side);
     for (const LayoutKernels& k : runnableLayoutKernels()) {
       const double in = medianSeconds(
-          [&] { k.doublesToImage(host.data(), side, side, image[0], image.step1()); });
+          [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
+      const double inBands = medianSeconds([&] {
+        for (int r0 = 0; r0 < side; r0 += bandRows)
+          k.doublesToImage(host.data() + r0, side, std::min(bandRows, side - r0), side, band[0],
+                           band.step1());
+        gSink = band(0, side / 2);
+      });
       const double out =
           medianSeconds([&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data()); });
       std::printf(
-          "  %-9s conversion %.3f (x%.2f of the pass)  mask output %.3f (x%.2f of the copy)\n",
-          k.name, in / pixels * 1e9, in / plainPass, out / pixels * 1e9, out / byteCopy);
+          "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
+          "(x%.2f)  mask output %.3f (x%.2f of the copy)\n",
+          k.name, in / pixels * 1e9, in / plainPass, bandRows, inBands / pixels * 1e9,
+          inBands / plainPass, out / pixels * 1e9, out / byteCopy);
     }
 
     int lanes = 0;
@@ -177,56 +192,83 @@ int main(int argc, char** argv) {
     std::printf("  measured float additions per ns: %.2f (%d-lane vector adds)\n",
                 vectorAdds * 1e-9, lanes);
 
-    std::vector<float> sumSq(512), sumLog(512);
+    std::vector<float> sumSq(576), sumLog(576);
+    std::vector<uint8_t> decisions(576);
     for (const BlockKernels& k : runnableBlockKernels()) {
       for (int r = 0; r < side; ++r) k.logRow(image[r], logs[r], side);
       for (int N : {3, 7, 11}) {
         const int out = side - N + 1;
         const double positions = double(out) * out;
+        const double ns = 1e9 / positions;
         const double tLog = medianSeconds([&] {
           for (int r = 0; r < side; ++r) k.logRow(image[r], logs[r], side);
         });
-        const double tSquare = medianSeconds([&] {
+        // Vector variants square the values as they interleave them.
+        const double tSquare = k.lanes > 1 ? 0.0 : medianSeconds([&] {
           for (int r = 0; r < side; ++r) {
             const float* in = image[r];
             float* o = squares[r];
             for (int c = 0; c < side; ++c) o[c] = in[c] * in[c];
           }
         });
-        double tSums = 0.0, tDecide = 0.0;
-        tSums = medianSeconds(
-            [&] {
-              for (int i = 0; i < out; ++i)
-                for (int j = 0; j < out; j += 512) {
-                  const int count = std::min(512, out - j);
-                  k.sums(squares[i] + j, logs[i] + j, squares.step1(), N, count, sumSq.data(),
-                         sumLog.data());
-                }
-            },
-            3);
+        // Rings of 2 N rows in the variant's layout (one lane: the rows
+        // themselves), as the windows hold them, so that the sums read rows
+        // from the caches as the classification does.
+        const InterleavedRuns runs(out, N, k.lanes, 512);
+        cv::Mat_<float> sqRing(2 * N, runs.width), lgRing(2 * N, runs.width);
+        if (reinterpret_cast<size_t>(sqRing.data) % 64 ||
+            reinterpret_cast<size_t>(lgRing.data) % 64)
+          std::printf("  (ring rows not on 64-byte lines)\n");
+        auto fillSlot = [&](int r, int slot) {
+          if (k.lanes == 1) {
+            std::memcpy(sqRing[slot], squares[r], sizeof(float) * side);
+            std::memcpy(lgRing[slot], logs[r], sizeof(float) * side);
+            return;
+          }
+          for (const InterleavedRun& run : runs.runs) {
+            k.interleave(image[r] + run.first, run.count, run.P, N, true,
+                         sqRing[slot] + run.offset);
+            k.interleave(logs[r] + run.first, run.count, run.P, N, false,
+                         lgRing[slot] + run.offset);
+          }
+        };
+        const double tInterleave = k.lanes == 1 ? 0.0 : medianSeconds([&] {
+          for (int r = 0; r < side; ++r) fillSlot(r, r % (2 * N));
+        });
+        for (int slot = 0; slot < 2 * N; ++slot) fillSlot(slot, slot);
         const float N2 = blockArea(N), limit = 0.5f + logFloat(N2);
-        tDecide = medianSeconds(
-            [&] {
-              for (int i = 0; i < out; ++i)
-                for (int j = 0; j < out; j += 512) {
-                  const int count = std::min(512, out - j);
-                  k.sums(squares[i] + j, logs[i] + j, squares.step1(), N, 0, sumSq.data(),
-                         sumLog.data());
-                  k.decide(sumSq.data(), sumLog.data(), count, N2, limit, 0, 1,
-                           mask[i + N / 2] + N / 2 + j);
-                }
-            },
-            3);
+        // Sums alone; sums and decisions; sums, decisions and their
+        // reordering: the stages are the differences.
+        auto pass = [&](int stages) {
+          for (int i = 0; i < out; ++i) {
+            uchar* maskRow = mask[i + N / 2] + N / 2;
+            const int top = i % (N + 1);
+            for (const InterleavedRun& run : runs.runs) {
+              k.sums(sqRing[top] + run.offset, lgRing[top] + run.offset, sqRing.step1(), N, run.P,
+                     sumSq.data(), sumLog.data());
+              if (stages < 2) continue;
+              const bool direct = k.lanes == 1;
+              k.decide(sumSq.data(), sumLog.data(), direct ? run.count : run.P * k.lanes, N2, limit,
+                       0, 1, direct ? maskRow + run.first : decisions.data());
+              if (stages < 3 || direct) continue;
+              k.deinterleave(decisions.data(), run.count, run.P, maskRow + run.first);
+            }
+          }
+          gSink = sumSq[0];
+        };
+        const double tSums = medianSeconds([&] { pass(1); }, 3);
+        const double tDecide = medianSeconds([&] { pass(2); }, 3) - tSums;
+        const double tReorder =
+            k.lanes > 1 ? medianSeconds([&] { pass(3); }, 3) - tSums - tDecide : 0.0;
         const double tWhole =
             medianSeconds([&] { classifyHomogeneityWith(image, mask, N, 0.5f, 0, 1, k); }, 3);
         // 2 N^2 additions a position, at the measured rate of the widest lanes.
         const double addBound = 2.0 * N * N / vectorAdds;
-        const double ns = 1e9 / positions;
         std::printf(
-            "  %-9s N=%-2d log %.3f  squares %.3f  sums %.3f (add bound %.3f, x%.2f)  "
-            "decisions %.3f  whole classification %.3f\n",
-            k.name, N, tLog * ns, tSquare * ns, tSums * ns, addBound * 1e9,
-            tSums / positions / addBound, tDecide * ns, tWhole * ns);
+            "  %-9s N=%-2d log %.3f  squares %.3f  interleave %.3f  sums %.3f (add bound %.3f, "
+            "x%.2f)  decisions %.3f  reorder %.3f  whole classification %.3f\n",
+            k.name, N, tLog * ns, tSquare * ns, tInterleave * ns, tSums * ns, addBound * 1e9,
+            tSums / positions / addBound, tDecide * ns, tReorder * ns, tWhole * ns);
       }
     }
   }

@@ -23,12 +23,11 @@ namespace layout {
 constexpr int kToImageBand = 16;
 constexpr int kFromImageBand = 8;
 
-// The bands of Band columns from column c0 on, as many as fit; returns the
-// first column after them.
+// The bands of Band columns from column c0 on, as many as fit, of columns
+// M apart; returns the first column after them.
 template <int Band, class From, class To, class Convert>
-int bandsToImage(const From* data, cv::Mat_<To>& image, int c0, Convert convert) {
+int bandsToImage(const From* data, size_t M, cv::Mat_<To>& image, int c0, Convert convert) {
   const int rows = image.rows, cols = image.cols;
-  const size_t M = static_cast<size_t>(rows);
   for (; c0 + Band <= cols; c0 += Band) {
     const From* in = data + static_cast<size_t>(c0) * M;
     for (int r = 0; r < rows; ++r) {
@@ -39,15 +38,15 @@ int bandsToImage(const From* data, cv::Mat_<To>& image, int c0, Convert convert)
   return c0;
 }
 
-// image(r, c) = convert(data[c * rows + r]) for the image's rows and columns:
-// bands of 16 columns, one of 8 where that many are left, then column by
-// column.
+// image(r, c) = convert(data[c * ld + r]) for the image's rows and columns
+// (ld: the image's rows unless given): bands of 16 columns, one of 8 where
+// that many are left, then column by column.
 template <class From, class To, class Convert>
-void columnMajorToImage(const From* data, cv::Mat_<To>& image, Convert convert) {
+void columnMajorToImage(const From* data, cv::Mat_<To>& image, Convert convert, size_t ld = 0) {
   const int rows = image.rows, cols = image.cols;
-  const size_t M = static_cast<size_t>(rows);
-  int c0 = bandsToImage<kToImageBand>(data, image, 0, convert);
-  c0 = bandsToImage<kToImageBand / 2>(data, image, c0, convert);
+  const size_t M = ld != 0 ? ld : static_cast<size_t>(rows);
+  int c0 = bandsToImage<kToImageBand>(data, M, image, 0, convert);
+  c0 = bandsToImage<kToImageBand / 2>(data, M, image, c0, convert);
   for (; c0 < cols; ++c0) {
     const From* in = data + static_cast<size_t>(c0) * M;
     for (int r = 0; r < rows; ++r) image[r][c0] = convert(in[r]);
@@ -79,11 +78,12 @@ void imageToColumnMajor(const cv::Mat_<From>& image, To* data, Convert convert) 
 // include them too.
 namespace {
 
-// image[r * step + c] = float(data[c * rows + r]).
-inline void doublesToImageBanded(const double* data, int rows, int cols, float* image,
+// image[r * step + c] = float(data[c * ld + r]).
+inline void doublesToImageBanded(const double* data, size_t ld, int rows, int cols, float* image,
                                  size_t step) {
   cv::Mat_<float> view(rows, cols, image, step * sizeof(float));
-  columnMajorToImage(data, view, [](double v) { return static_cast<float>(v); });
+  columnMajorToImage(
+      data, view, [](double v) { return static_cast<float>(v); }, ld);
 }
 
 // data[c * rows + r] = double(image[r * step + c]).

@@ -19,7 +19,13 @@ std::vector<LayoutKernels> runnableLayoutKernels() {
 
 void doublesToImage(const double* data, cv::Mat_<float>& image) {
   if (image.empty()) return;
-  best().doublesToImage(data, image.rows, image.cols, image[0], image.step1());
+  best().doublesToImage(data, static_cast<size_t>(image.rows), image.rows, image.cols, image[0],
+                        image.step1());
+}
+
+void doublesToRows(const double* data, size_t ld, cv::Mat_<float>& rows) {
+  if (rows.empty()) return;
+  best().doublesToImage(data, ld, rows.rows, rows.cols, rows[0], rows.step1());
 }
 
 void imageToDoubles(const cv::Mat_<float>& image, double* data) {

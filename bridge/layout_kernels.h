@@ -16,8 +16,10 @@
 
 struct LayoutKernels {
   const char* name;
-  // image[r * step + c] = float(data[c * rows + r]).
-  void (*doublesToImage)(const double* data, int rows, int cols, float* image, size_t step);
+  // image[r * step + c] = float(data[c * ld + r]): the rows of a column-major
+  // array whose columns are ld apart (ld >= rows), or some of its rows.
+  void (*doublesToImage)(const double* data, size_t ld, int rows, int cols, float* image,
+                         size_t step);
   // data[c * rows + r] = double(image[r * step + c]).
   void (*imageToDoubles)(const float* image, size_t step, int rows, int cols, double* data);
   // data[c * rows + r] = mask[r * step + c].
@@ -30,6 +32,10 @@ std::vector<LayoutKernels> runnableLayoutKernels();
 
 // image(r, c) = float(data[c * image.rows + r]).
 void doublesToImage(const double* data, cv::Mat_<float>& image);
+
+// rows(r, c) = float(data[c * ld + r]): rows of a column-major array whose
+// columns are ld apart, from the one data points into.
+void doublesToRows(const double* data, size_t ld, cv::Mat_<float>& rows);
 
 // data[c * image.rows + r] = double(image(r, c)).
 void imageToDoubles(const cv::Mat_<float>& image, double* data);

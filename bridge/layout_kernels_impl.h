@@ -129,8 +129,9 @@ constexpr int kTileCols = 16;
 constexpr int kPrefetchRows = 64;
 
 template <bool Stream>
-void doublesToImageTiled(const double* data, int rows, int cols, float* image, size_t step) {
-  const size_t M = static_cast<size_t>(rows);
+void doublesToImageTiled(const double* data, size_t ld, int rows, int cols, float* image,
+                         size_t step) {
+  const size_t M = ld;
   const int fullRows = rows - rows % 8, fullCols = cols - cols % kTileCols;
   for (int c0 = 0; c0 < fullCols; c0 += kTileCols) {
     const double* band = data + static_cast<size_t>(c0) * M;
@@ -156,16 +157,17 @@ void doublesToImageTiled(const double* data, int rows, int cols, float* image, s
   }
 }
 
-// image[r * step + c] = float(data[c * rows + r]). With SSE2 alone the
+// image[r * step + c] = float(data[c * ld + r]). With SSE2 alone the
 // banded copy is the faster one where the rows are not streamed.
-void doublesToImageVector(const double* data, int rows, int cols, float* image, size_t step) {
+void doublesToImageVector(const double* data, size_t ld, int rows, int cols, float* image,
+                          size_t step) {
   if (streamImageRows(image, step, rows))
-    doublesToImageTiled<true>(data, rows, cols, image, step);
+    doublesToImageTiled<true>(data, ld, rows, cols, image, step);
   else
 #if XSIMD_WITH_AVX2
-    doublesToImageTiled<false>(data, rows, cols, image, step);
+    doublesToImageTiled<false>(data, ld, rows, cols, image, step);
 #else
-    layout::doublesToImageBanded(data, rows, cols, image, step);
+    layout::doublesToImageBanded(data, ld, rows, cols, image, step);
 #endif
 }
 

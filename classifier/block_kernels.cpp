@@ -1,5 +1,7 @@
 #include "classifier/block_kernels.h"
 
+#include <cstring>
+
 #include "classifier/block_kernels_testing.h"
 #include "classifier/decision_rule.h"
 
@@ -7,6 +9,16 @@ namespace {
 
 void logRowPlain(const float* in, float* out, int count) {
   for (int k = 0; k < count; ++k) out[k] = decisionLog(in[k]);
+}
+
+// With one lane a run's block is its row, and its decisions are in order.
+void interleavePlain(const float* row, int count, int /*P*/, int N, bool square, float* block) {
+  const int span = count + N - 1;
+  if (square) {
+    for (int u = 0; u < span; ++u) block[u] = row[u] * row[u];
+  } else {
+    std::memcpy(block, row, sizeof(float) * static_cast<size_t>(span));
+  }
 }
 
 void sumsPlain(const float* sq, const float* lg, size_t stride, int N, int count, float* sumSq,
@@ -20,10 +32,15 @@ void decidePlain(const float* sumSq, const float* sumLog, int count, float N2, f
     out[j] = exactDecision(sumSq[j], sumLog[j], N2, limit, homogeneous, heterogeneous);
 }
 
+void deinterleavePlain(const uint8_t* in, int count, int /*P*/, uint8_t* out) {
+  std::memcpy(out, in, static_cast<size_t>(count));
+}
+
 }  // namespace
 
 const BlockKernels& plainBlockKernels() {
-  static const BlockKernels plain{"plain", logRowPlain, sumsPlain, decidePlain};
+  static const BlockKernels plain{"plain",   1,           logRowPlain,      interleavePlain,
+                                  sumsPlain, decidePlain, deinterleavePlain};
   return plain;
 }
 

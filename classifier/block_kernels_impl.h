@@ -13,18 +13,25 @@
 
 #include "engine/simd_target.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "classifier/block_kernels.h"
 #include "classifier/block_kernels_testing.h"
+#include "classifier/decision_bytes.h"
 #include "classifier/decision_rule.h"
+#include "classifier/interleaved_runs.h"
+#include "classifier/transpose_tiles.h"
 #include "engine/ln2.h"
 #include "engine/log_float_simd.h"
 #include "engine/xsimd_compat.h"
+
+#if defined(_MSC_VER)
+#define VORAL_SUMS_INLINE __forceinline
+#else
+#define VORAL_SUMS_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace VORAL_SIMD_NAMESPACE {
 
@@ -35,6 +42,9 @@ using IntBatch = xsimd::batch<int32_t, A>;
 
 using xsimd_compat::laneBits;
 
+// The bits of sqrt(1/2) rounded to single precision.
+constexpr int32_t kSqrtHalfBits = 0x3F3504F3;
+
 // The index of the lowest set bit of a nonzero word.
 inline int lowestBit(uint32_t bits) {
   int k = 0;
@@ -44,20 +54,6 @@ inline int lowestBit(uint32_t bits) {
   }
   return k;
 }
-
-// Byte k of kSpread[b] is 0xFF where bit k of b is set, 0 elsewhere.
-struct SpreadTable {
-  uint64_t bytes[256];
-  constexpr SpreadTable() : bytes() {
-    for (int b = 0; b < 256; ++b) {
-      uint64_t v = 0;
-      for (int k = 0; k < 8; ++k)
-        if (b & (1 << k)) v |= UINT64_C(0xFF) << (8 * k);
-      bytes[b] = v;
-    }
-  }
-};
-constexpr SpreadTable kSpread;
 
 // The logarithm of every element of a row, a batch at a time; a row that
 // does not fill the last batch ends with one that overlaps the batch before.
@@ -74,70 +70,153 @@ void logRowKernel(const float* in, float* out, int count) {
   if (k < count) logFloat(B::load_unaligned(in + count - L)).store_unaligned(out + count - L);
 }
 
-// G groups of adjacent positions, a batch each, are summed at once, so that
-// 2 * G independent chains of additions are in flight. Each lane adds exactly
-// the values the scalar loop adds, in the same order, from the same 0. A run
-// that does not fill the last batch ends with a batch that overlaps the one
-// before: its lanes compute the same sums again.
-template <class A, int G>
-void sumGroups(const float* sq, const float* lg, size_t stride, int N, int j, float* sumSq,
-               float* sumLog) {
+// The interleaved block of a run (squared or not): its span of P + N - 1
+// vectors in tiles of L, the last tile overlapping the one before when the
+// span does not fill it.
+template <class A>
+void interleaveKernel(const float* row, int count, int P, int N, bool square, float* block) {
+  constexpr int L = static_cast<int>(FloatBatch<A>::size);
+  const int span = P + N - 1;
+  const float* segment[L];
+  for (int k = 0; k < L; ++k) segment[k] = row + laneStart(k, count, P);
+  if (span < L) {
+    for (int u = 0; u < span; ++u)
+      for (int k = 0; k < L; ++k) {
+        const float x = segment[k][u];
+        block[u * L + k] = square ? x * x : x;
+      }
+    return;
+  }
+  for (int u = 0;; u += L) {
+    if (u + L > span) u = span - L;
+    const float* tile[L];
+    for (int k = 0; k < L; ++k) tile[k] = segment[k] + u;
+    transposeFloatTile<L>(tile, square, block + u * L);
+    if (u + L == span) break;
+  }
+}
+
+// G adjacent positions of every lane are summed at once, so that 2 * G
+// independent chains of additions are in flight. Each lane adds exactly the
+// values the scalar loop adds, in the same order, from the same 0, and every
+// vector it reads is one aligned line of the interleaved block. NT is N when
+// it is known at compile time (the loops are then unrolled), 0 otherwise.
+template <class A, int G, int NT>
+VORAL_SUMS_INLINE void sumInterleavedGroups(const float* sq, const float* lg, size_t stride,
+                                            int Nrun, int t, float* sumSq, float* sumLog) {
   using B = FloatBatch<A>;
   constexpr int L = static_cast<int>(B::size);
+  const int N = NT > 0 ? NT : Nrun;
   B s[G], l[G];
   for (int g = 0; g < G; ++g) s[g] = l[g] = B(0.0f);
   for (int r = 0; r < N; ++r) {
-    const float* ps = sq + r * stride + j;
-    const float* pl = lg + r * stride + j;
+    const float* ps = sq + r * stride + static_cast<size_t>(t) * L;
+    const float* pl = lg + r * stride + static_cast<size_t>(t) * L;
     for (int c = 0; c < N; ++c) {
       for (int g = 0; g < G; ++g) {
-        s[g] += B::load_unaligned(ps + c + g * L);
-        l[g] += B::load_unaligned(pl + c + g * L);
+        s[g] += B::load_unaligned(ps + (c + g) * L);
+        l[g] += B::load_unaligned(pl + (c + g) * L);
       }
     }
   }
   for (int g = 0; g < G; ++g) {
-    s[g].store_unaligned(sumSq + j + g * L);
-    l[g].store_unaligned(sumLog + j + g * L);
+    s[g].store_unaligned(sumSq + (t + g) * L);
+    l[g].store_unaligned(sumLog + (t + g) * L);
   }
 }
 
-template <class A>
-void blockSumsKernel(const float* sq, const float* lg, size_t stride, int N, int count,
-                     float* sumSq, float* sumLog) {
-  constexpr int L = static_cast<int>(FloatBatch<A>::size);
-  constexpr int G = 4;
-  if (count < L) {
-    scalarBlockSums(sq, lg, stride, N, 0, count, sumSq, sumLog);
+// A run whose P is not a multiple of G ends with a group that overlaps the
+// one before: its lanes compute the same sums again.
+template <class A, int NT>
+void blockSumsOfN(const float* sq, const float* lg, size_t stride, int N, int P, float* sumSq,
+                  float* sumLog) {
+  // Targets with 32 vector registers keep 16 chains of sums, the others 8;
+  // blocks up to 4 by 4 run faster with 8 everywhere (measured: the stage
+  // table's sums at N = 3 went from 1.6-1.9 to 1.04-1.06 of the add bound).
+  constexpr bool kWide = FloatBatch<A>::size == 16 || XSIMD_WITH_NEON64;
+  constexpr int G = kWide && !(NT > 0 && NT <= 4) ? 8 : 4;
+  if (P < G) {
+    for (int t = 0; t < P; ++t) sumInterleavedGroups<A, 1, NT>(sq, lg, stride, N, t, sumSq, sumLog);
     return;
   }
-  int j = 0;
-  for (; j + G * L <= count; j += G * L) sumGroups<A, G>(sq, lg, stride, N, j, sumSq, sumLog);
-  for (; j + L <= count; j += L) sumGroups<A, 1>(sq, lg, stride, N, j, sumSq, sumLog);
-  if (j < count) sumGroups<A, 1>(sq, lg, stride, N, count - L, sumSq, sumLog);
+  for (int t = 0;; t += G) {
+    if (t + G > P) t = P - G;
+    sumInterleavedGroups<A, G, NT>(sq, lg, stride, N, t, sumSq, sumLog);
+    if (t + G == P) break;
+  }
+}
+
+// The common small blocks with their size fixed at compile time.
+template <class A>
+void blockSumsKernel(const float* sq, const float* lg, size_t stride, int N, int P, float* sumSq,
+                     float* sumLog) {
+  switch (N) {
+    case 2:
+      return blockSumsOfN<A, 2>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 3:
+      return blockSumsOfN<A, 3>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 4:
+      return blockSumsOfN<A, 4>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 5:
+      return blockSumsOfN<A, 5>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 6:
+      return blockSumsOfN<A, 6>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 7:
+      return blockSumsOfN<A, 7>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 8:
+      return blockSumsOfN<A, 8>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 9:
+      return blockSumsOfN<A, 9>(sq, lg, stride, N, P, sumSq, sumLog);
+    case 11:
+      return blockSumsOfN<A, 11>(sq, lg, stride, N, P, sumSq, sumLog);
+    default:
+      return blockSumsOfN<A, 0>(sq, lg, stride, N, P, sumSq, sumLog);
+  }
+}
+
+// A run's decisions back in order, by tiles of 16 positions of every lane,
+// the last tile overlapping the one before; runs of fewer than 16 positions
+// a lane one byte at a time.
+template <class A>
+void deinterleaveKernel(const uint8_t* in, int count, int P, uint8_t* out) {
+  constexpr int L = static_cast<int>(FloatBatch<A>::size);
+  uint8_t* lane[L];
+  for (int k = 0; k < L; ++k) lane[k] = out + laneStart(k, count, P);
+  if (P < 16) {
+    for (int k = 0; k < L; ++k)
+      for (int t = 0; t < P; ++t) lane[k][t] = in[t * L + k];
+    return;
+  }
+  for (int t = 0;; t += 16) {
+    if (t + 16 > P) t = P - 16;
+    uint8_t* rows[L];
+    for (int k = 0; k < L; ++k) rows[k] = lane[k] + t;
+    transposeByteTile<L>(in + t * L, rows);
+    if (t + 16 == P) break;
+  }
 }
 
 // ln x for normal positive finite x, to within kLogError (the accuracy test
 // measures the bound over every reduced argument). x = 2^e m with m in
-// [sqrt(1/2), sqrt(2)), both found exactly from the bits; ln m = ln(1 + z),
-// z = m - 1 (exact), by a degree-5 polynomial fitted to ln(1 + z) on that
-// interval; ln x = ln m + e ln 2 with ln 2 split in two. No division.
+// [sqrt(1/2), sqrt(2)), both found exactly from the bits: x's bits less
+// those of sqrt(1/2) hold e in their exponent field, and taking e out of x's
+// exponent leaves m. ln m = ln(1 + z), z = m - 1 (exact), by a degree-5
+// polynomial fitted to ln(1 + z) on that interval; ln x = ln m + e ln 2 with
+// ln 2 rounded to single precision (decision_rule.h bounds what that adds).
+// No division.
 template <class A>
 FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
   using B = FloatBatch<A>;
   using I = IntBatch<A>;
   const I bits = xsimd_compat::bitwiseCast<int32_t>(x);
-  const I e = (bits >> 23) - I(127);
-  const B m0 = xsimd_compat::bitwiseCast<float>((bits & I(0x007FFFFF)) | I(0x3F800000));
-  const xsimd::batch_bool<float, A> big = m0 > B(1.41421356f);
-  const B m = xsimd::select(big, m0 * B(0.5f), m0);
-  const I eAdjusted = e + xsimd::select(xsimd_compat::boolCast<int32_t>(big), I(1), I(0));
+  const I offset = bits - I(kSqrtHalfBits);
+  const I e = offset >> 23;
+  const B m = xsimd_compat::bitwiseCast<float>(bits - (offset & I(~0x007FFFFF)));
   const B z = m - B(1.0f);
   const B p =
       (((B(0.179630306f) * z - B(0.272192107f)) * z + B(0.335869449f)) * z - B(0.499336501f)) * z;
   const B lnm = z + z * p;
-  const B ef = xsimd_compat::batchCast<float>(eAdjusted);
-  return (lnm + ef * B(ln2::kFloatLo)) + ef * B(ln2::kFloatHi);
+  return lnm + xsimd_compat::batchCast<float>(e) * B(ln2::kFloat);
 }
 
 // The plain computation for the lanes of the batch at j whose bits are set
@@ -156,59 +235,78 @@ settleOpenLanes(const float* sumSq, const float* sumLog, int j, uint32_t open, f
   }
 }
 
-// What every batch of one call's decisions shares.
+// What every batch of one call's decisions shares: limitMargin is the part
+// of the margin that comes from the limit, |limit| 2^-17 + kLogError.
 template <class A>
 struct DecideConstants {
-  FloatBatch<A> inverseN2, limit, limitSize;
-  uint64_t clear, flip;
+  FloatBatch<A> inverseN2, limit, limitMargin;
+  DecisionBytes<A> bytes;
 };
+
+// A float is normal, positive and finite when its bits less FLT_MIN's are
+// below 0x7F000000 as unsigned words: the test here in signed words (both
+// sides moved by 2^31), which every instruction set compares.
+constexpr int32_t kNormalShift = 0x7F800000;
+constexpr int32_t kNormalBound = -0x01000000;
 
 // The decisions of one batch of positions starting at j: every lane decides
 // without branches and marks whether the fast test settled it (see
-// decision_rule.h for why a settled decision equals the plain one); the
-// bits of the unsettled few are returned for the plain computation.
+// decision_rule.h for why a settled decision equals the plain one). Sets the
+// lanes that the test finds heterogeneous, and returns the bits of the
+// unsettled few for the plain computation, which overwrites their bytes.
 template <class A>
 inline uint32_t decideBatch(const float* sumSq, const float* sumLog, int j,
-                            const DecideConstants<A>& k, uint8_t* out) {
+                            const DecideConstants<A>& k,
+                            xsimd::batch_bool<float, A>& heterogeneous) {
   using B = FloatBatch<A>;
+  using I = IntBatch<A>;
   constexpr int L = static_cast<int>(B::size);
   const B s = B::load_unaligned(sumSq + j);
   const B q = (B::load_unaligned(sumLog + j) * B(2.0f)) * k.inverseN2;
   const B y = approxLogKernel<A>(s);
-  const auto usable =
-      (s >= B(FLT_MIN)) & (s <= B(FLT_MAX)) & (q >= B(-FLT_MAX)) & (q <= B(FLT_MAX));
-  const B margin = ((xsimd::abs(y) + xsimd::abs(q)) + k.limitSize) * B(kMarginScale) + B(kLogError);
+  const auto normal = xsimd_compat::boolCast<float>(
+      xsimd_compat::bitwiseCast<int32_t>(s) + I(kNormalShift) < I(kNormalBound));
+  const B margin = (xsimd::abs(y) + xsimd::abs(q)) * B(kMarginScale) + k.limitMargin;
   const B d = (y - q) - k.limit;
-  const auto above = (d >= margin) & usable;
-  const auto below = (d < -margin) & usable;
-  const uint32_t up = laneBits(above);
-  for (int h = 0; h < L; h += 8) {
-    const uint64_t bytes = k.clear ^ (kSpread.bytes[(up >> h) & 0xFFu] & k.flip);
-    std::memcpy(out + j + h, &bytes, L < 8 ? L : 8);
-  }
-  return ~laneBits(above | below) & ((1u << L) - 1u);
+  // Strict: an infinite or NaN margin (q not finite) settles nothing.
+  heterogeneous = d > margin;
+  const auto settled = (xsimd::abs(d) > margin) & normal;
+  return ~laneBits(settled) & ((1u << L) - 1u);
 }
 
 template <class A>
 void decideKernel(const float* sumSq, const float* sumLog, int count, float N2, float limit,
                   uint8_t homogeneous, uint8_t heterogeneous, uint8_t* out) {
   using B = FloatBatch<A>;
+  using Lanes = xsimd::batch_bool<float, A>;
   constexpr int L = static_cast<int>(B::size);
+  constexpr int G = DecisionBytes<A>::kGroup;
   if (!std::isfinite(limit) || count < L) {
     for (int j = 0; j < count; ++j)
       out[j] = exactDecision(sumSq[j], sumLog[j], N2, limit, homogeneous, heterogeneous);
     return;
   }
-  const DecideConstants<A> k{B(1.0f / N2), B(limit), B(std::fabs(limit)),
-                             homogeneous * UINT64_C(0x0101010101010101),
-                             (homogeneous ^ heterogeneous) * UINT64_C(0x0101010101010101)};
-  // The last batch overlaps the one before when the run does not fill it.
-  for (int j = 0;; j += L) {
-    if (j + L > count) j = count - L;
-    const uint32_t open = decideBatch<A>(sumSq, sumLog, j, k, out);
+  const DecideConstants<A> k{B(1.0f / N2), B(limit), B(std::fabs(limit) * kMarginScale + kLogError),
+                             DecisionBytes<A>(homogeneous, heterogeneous)};
+  // G batches whose bytes go out in one store at a time, then single ones;
+  // the last overlaps the one before when the run does not fill it.
+  int j = 0;
+  for (; j + G * L <= count; j += G * L) {
+    Lanes chosen[G];
+    uint32_t open = 0;
+    for (int g = 0; g < G; ++g)
+      open |= decideBatch<A>(sumSq, sumLog, j + g * L, k, chosen[g]) << (g * L);
+    k.bytes.storeGroup(chosen, out + j);
     if (open != 0)
       settleOpenLanes(sumSq, sumLog, j, open, N2, limit, homogeneous, heterogeneous, out);
-    if (j + L == count) break;
+  }
+  for (; j < count; j += L) {
+    if (j + L > count) j = count - L;
+    Lanes chosen;
+    const uint32_t open = decideBatch<A>(sumSq, sumLog, j, k, chosen);
+    k.bytes.store(chosen, out + j);
+    if (open != 0)
+      settleOpenLanes(sumSq, sumLog, j, open, N2, limit, homogeneous, heterogeneous, out);
   }
 }
 
@@ -222,7 +320,10 @@ template <>
 const BlockKernels* variant<BlockKernels>() {
   return tableIf<SimdArch, BlockKernels>([](auto arch) {
     using A = decltype(arch);
-    return BlockKernels{kTargetName, logRowKernel<A>, blockSumsKernel<A>, decideKernel<A>};
+    return BlockKernels{kTargetName,          static_cast<int>(FloatBatch<A>::size),
+                        logRowKernel<A>,      interleaveKernel<A>,
+                        blockSumsKernel<A>,   decideKernel<A>,
+                        deinterleaveKernel<A>};
   });
 }
 

@@ -7,13 +7,15 @@
 #include <opencv2/core.hpp>
 
 #include "bridge/array_conversion.h"
+#include "bridge/column_major_rows.h"
 #include "bridge/guarded_call.h"
 #include "bridge/scalar_input.h"
+#include "engine/row_source.h"
 #include "mex.h"
 
-// The signature of classifyHomogeneity and classifyHomogeneityPlain.
-using ClassifyFunction = void (*)(const cv::Mat_<float>&, cv::Mat_<uchar>&, int, float, uchar,
-                                  uchar);
+// The signature of classifyHomogeneity and classifyHomogeneityPlain over
+// rows read one at a time.
+using ClassifyFunction = void (*)(RowSource&, cv::Mat_<uchar>&, int, float, uchar, uchar);
 
 namespace classifier_call {
 
@@ -22,9 +24,8 @@ inline const char* const kId = "ToolboxKestro:ZELM:VORAL_classifier";
 // Everything after the count checks. Argument errors end the call through
 // the host's error functions, releasing the images on the way.
 inline void classify(mxArray* plhs[], const mxArray* prhs[], ClassifyFunction classifyImage) {
-  cv::Mat_<float> image;
   cv::Mat_<uchar> mask;
-  floatImageFromArray(prhs[0], image);
+  const MatrixSize size = checkedDoubleMatrix(prhs[0]);
   double nValue = 0.0;
   const bool nRead = readScalar(prhs[1], nValue);
   double thresholdValue = 0.0;
@@ -33,8 +34,11 @@ inline void classify(mxArray* plhs[], const mxArray* prhs[], ClassifyFunction cl
   const float threshold = static_cast<float>(thresholdValue);
   if (N < 2) mexErrMsgIdAndTxt(kId, "The parameter 'N' is not set correctly");
   if (!thresholdRead) mexErrMsgIdAndTxt(kId, "The parameter 'threshold' is not set correctly");
-  if (image.rows < N) mexErrMsgIdAndTxt(kId, "The image is not valid");
-  if (image.cols < N) mexErrMsgIdAndTxt(kId, "The image is not valid");
+  if (size.rows < static_cast<size_t>(N)) mexErrMsgIdAndTxt(kId, "The image is not valid");
+  if (size.cols < static_cast<size_t>(N)) mexErrMsgIdAndTxt(kId, "The image is not valid");
+  // The image's rows are converted a band at a time as the classification
+  // reads them: no float copy of the whole image.
+  ColumnMajorRows image(mxGetPr(prhs[0]), static_cast<int>(size.rows), static_cast<int>(size.cols));
   mask.create(image.rows, image.cols);
   classifyImage(image, mask, N, threshold, 0, 1);
   plhs[0] = logicalArrayFromMask(mask);

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "classifier/block_kernels.h"
 #include "classifier/classify_homogeneity_testing.h"
-#include "engine/element_ops.h"
+#include "classifier/interleaved_runs.h"
 #include "engine/log_float.h"
 #include "engine/sliding_block_window.h"
 
@@ -15,12 +16,37 @@ namespace {
 // Block positions handled per kernel call: their sums stay in L1.
 constexpr int kRun = 512;
 
-// The logarithm of every element by a variant's row kernel: the values of
-// LogOp, which every variant reproduces.
-struct KernelLogOp {
-  LogRowFn logRow;
+// The squares of a row.
+void squareRow(const float* in, float* out, int count) {
+  for (int k = 0; k < count; ++k) out[k] = in[k] * in[k];
+}
+
+// Writes the ring rows of a window: the logarithm of every element, or its
+// square, and for a variant of more than one lane each run of the row
+// interleaved: the squares as they are interleaved, the logarithms through
+// a scratch row (the halo of each run would take them twice).
+struct InterleavingOp {
+  const BlockKernels* kernels;
+  const InterleavedRuns* runs;
+  int N;
+  bool square;
+  float* scratch;  // a row of the source's length, for more than one lane
   void operator()(const cv::Mat_<float>& src, cv::Mat_<float>& dst) const {
-    for (int i = 0; i < src.rows; ++i) logRow(src[i], dst[i], src.cols);
+    const float* in = src[0];
+    if (runs->lanes == 1) {
+      if (square) {
+        squareRow(in, dst[0], src.cols);
+      } else {
+        kernels->logRow(in, dst[0], src.cols);
+      }
+      return;
+    }
+    if (!square) {
+      kernels->logRow(in, scratch, src.cols);
+      in = scratch;
+    }
+    for (const InterleavedRun& run : runs->runs)
+      kernels->interleave(in + run.first, run.count, run.P, N, square, dst[0] + run.offset);
   }
 };
 
@@ -48,17 +74,21 @@ float blockArea(int N) {
 }
 
 // The one driver of every variant. Two windows stream the logarithms and the
-// squares of the image; for each output row, the ring rows of both are
-// handed to the kernels a run of adjacent positions at a time: the sums of
-// each position are formed from scratch from its own N * N values, in the
-// plain order, and decided against limit = threshold + log(N * N).
-void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
-                             float threshold, uchar homogeneousValue, uchar heterogeneousValue,
+// squares of the image, in the variant's interleaved layout; for each output
+// row, the ring rows of both are handed to the kernels a run of adjacent
+// positions at a time: the sums of each position are formed from scratch
+// from its own N * N values, in the plain order, and decided against
+// limit = threshold + log(N * N).
+void classifyHomogeneityWith(RowSource& image, cv::Mat_<uchar>& mask, int N, float threshold,
+                             uchar homogeneousValue, uchar heterogeneousValue,
                              const BlockKernels& kernels) {
-  const KernelLogOp logOp{kernels.logRow};
-  const SquareOp squareOp;
-  SlidingBlockWindow<KernelLogOp> logWindow(image, logOp, N);
-  SlidingBlockWindow<SquareOp> squareWindow(image, squareOp, N);
+  const int outCols = image.cols - N + 1;
+  const InterleavedRuns runs(outCols, N, kernels.lanes, kRun);
+  std::vector<float> scratch(kernels.lanes == 1 ? 0 : static_cast<size_t>(image.cols));
+  const InterleavingOp logOp{&kernels, &runs, N, false, scratch.data()};
+  const InterleavingOp squareOp{&kernels, &runs, N, true, nullptr};
+  SlidingBlockWindow<InterleavingOp> logWindow(image, logOp, N, runs.width);
+  SlidingBlockWindow<InterleavingOp> squareWindow(image, squareOp, N, runs.width);
 
   const int halfN = N / 2;
   const float N2 = blockArea(N);
@@ -66,21 +96,47 @@ void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask
 
   fillBorder(mask, halfN, logWindow.outRows, logWindow.outCols, heterogeneousValue);
 
-  alignas(64) float sumSq[kRun];
-  alignas(64) float sumLog[kRun];
+  constexpr int kRunSlots = kRun + 64;  // P * L for every run and lane count
+  alignas(64) float sumSq[kRunSlots];
+  alignas(64) float sumLog[kRunSlots];
+  alignas(64) uint8_t decisions[kRunSlots];
   for (int i = 0; i < logWindow.outRows; ++i) {
     logWindow.advance(i);
     squareWindow.advance(i);
     const RingRows S = squareWindow.ringRows(i);
     const RingRows L = logWindow.ringRows(i);
     uchar* maskRow = mask[i + halfN] + halfN;
-    for (int j = 0; j < logWindow.outCols; j += kRun) {
-      const int count = std::min(kRun, logWindow.outCols - j);
-      kernels.sums(S.first + j, L.first + j, S.step, N, count, sumSq, sumLog);
-      kernels.decide(sumSq, sumLog, count, N2, limit, homogeneousValue, heterogeneousValue,
-                     maskRow + j);
+    for (const InterleavedRun& run : runs.runs) {
+      kernels.sums(S.first + run.offset, L.first + run.offset, S.step, N, run.P, sumSq, sumLog);
+      if (kernels.lanes == 1) {
+        kernels.decide(sumSq, sumLog, run.count, N2, limit, homogeneousValue, heterogeneousValue,
+                       maskRow + run.first);
+      } else {
+        kernels.decide(sumSq, sumLog, run.P * kernels.lanes, N2, limit, homogeneousValue,
+                       heterogeneousValue, decisions);
+        kernels.deinterleave(decisions, run.count, run.P, maskRow + run.first);
+      }
     }
   }
+}
+
+void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
+                             float threshold, uchar homogeneousValue, uchar heterogeneousValue,
+                             const BlockKernels& kernels) {
+  ImageRows rows(image);
+  classifyHomogeneityWith(rows, mask, N, threshold, homogeneousValue, heterogeneousValue, kernels);
+}
+
+void classifyHomogeneity(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+                         uchar homogeneousValue, uchar heterogeneousValue) {
+  classifyHomogeneityWith(rows, mask, N, threshold, homogeneousValue, heterogeneousValue,
+                          bestBlockKernels());
+}
+
+void classifyHomogeneityPlain(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+                              uchar homogeneousValue, uchar heterogeneousValue) {
+  classifyHomogeneityWith(rows, mask, N, threshold, homogeneousValue, heterogeneousValue,
+                          plainBlockKernels());
 }
 
 void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,

@@ -5,6 +5,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "engine/row_source.h"
+
 // Fills mask (allocated by the caller with the image's size) with
 // homogeneousValue or heterogeneousValue for every block position, written
 // N / 2 rows below and right of the block's top-left corner; the border that
@@ -18,6 +20,14 @@ void classifyHomogeneity(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, in
 // every vector variant reproduces byte for byte, and the benchmarks' baseline.
 void classifyHomogeneityPlain(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
                               float threshold, uchar homogeneousValue, uchar heterogeneousValue);
+
+// The same two over rows read one at a time, in increasing order but for a
+// few rows read twice (the image need not exist whole); mask has the
+// source's size.
+void classifyHomogeneity(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+                         uchar homogeneousValue, uchar heterogeneousValue);
+void classifyHomogeneityPlain(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+                              uchar homogeneousValue, uchar heterogeneousValue);
 
 // N * N formed without overflow and rounded once to single precision.
 float blockArea(int N);

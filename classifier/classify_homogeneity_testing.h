@@ -4,8 +4,12 @@
 #include <opencv2/core.hpp>
 
 #include "classifier/block_kernels.h"
+#include "engine/row_source.h"
 
 // classifyHomogeneity computed by `kernels`.
+void classifyHomogeneityWith(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+                             uchar homogeneousValue, uchar heterogeneousValue,
+                             const BlockKernels& kernels);
 void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
                              float threshold, uchar homogeneousValue, uchar heterogeneousValue,
                              const BlockKernels& kernels);

@@ -48,8 +48,10 @@ inline void scalarBlockSums(const float* sq, const float* lg, size_t stride, int
 // u = 2^-24.
 //   1. |y - ln s| <= kLogError + 4 u |ln s|: the polynomial's error on the
 //      reduced argument, which the accuracy test bounds by half of
-//      kLogError over every float in [sqrt(1/2), sqrt(2)), plus the rounding
-//      of the two additions of e ln 2 (and the split of ln 2, below 2^-29 e).
+//      kLogError over every float in [sqrt(1/2), sqrt(2)), plus what e ln 2
+//      adds: u/2 |e ln 2| rounding the product e fl(ln 2), 2^-28 |e| (0.05 u
+//      |e ln 2|) from fl(ln 2) itself, and u/2 |y| rounding the sum with ln m;
+//      as |e ln 2| <= |ln s| + 0.35, about 1.05 u |ln s| and below 2^-25 more.
 //   2. |L - ln s| <= 8 u |ln s|, a generous bound: the logarithm is
 //      correctly rounded, so L lies within u |ln s| of ln s.
 //   3. |q' - q| <= 3 u |q|: one more rounding of 1 / N2 and of the product.
@@ -59,11 +61,15 @@ inline void scalarBlockSums(const float* sq, const float* lg, size_t stride, int
 //   5. The test is made in single precision: d = fl(fl(y - q') - limit) adds
 //      at most 3 u X.
 // Together, |d - (L - q - limit)| stays below kLogError + 21 u X (|ln s| <=
-// |y| + kLogError). A lane is settled only when |d| exceeds
-// kLogError + 2^-17 X, that is by 128 u X instead of 21 u X. Lanes with s not
-// normal, or q' not finite, or a limit that is not finite, take the plain
-// computation; so do the lanes within the margin (rare: |d| is below about
-// 4e-5 for them).
+// |y| + kLogError). A lane is settled only when |d| exceeds kLogError +
+// 2^-17 X, that is by 128 u X instead of 21 u X. The margin is computed in
+// single precision as fl(fl(fl(|y| + |q'|) 2^-17) + c), c = fl(|limit| 2^-17 +
+// kLogError): all terms are positive, so it is at least (1 - 3 u) (kLogError +
+// 2^-17 X), which the half of kLogError left over by the polynomial covers.
+// The comparison with it is strict: when q' is not finite, the margin is
+// infinite or NaN and no |d| exceeds it. Lanes with s not normal, or such a
+// q', or a limit that is not finite, take the plain computation; so do the
+// lanes within the margin (rare: |d| is below about 4e-5 for them).
 constexpr float kMarginScale = 1.0f / 131072.0f;  // 2^-17
 // Absolute error allowed for the fast logarithm's polynomial (the accuracy
 // test holds the polynomial to half of it).

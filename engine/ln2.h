@@ -13,6 +13,9 @@ constexpr double kTripleHi = 0x1.62e42fefa3a00p-1;
 constexpr double kTripleMid = -0x1.0ca86c3898d00p-49;
 constexpr double kTripleLo = 0x1.f97b57a079a19p-103;
 
+// ln 2 rounded to single precision, within 2^-28 of it.
+constexpr float kFloat = static_cast<float>(kDouble);
+
 // ln 2 = kFloatHi + kFloatLo to about 2^-29 (single precision): kFloatHi has
 // 11 significant bits, so e * kFloatHi is exact for every exponent e of a float.
 constexpr float kFloatHi = 0.693359375f;

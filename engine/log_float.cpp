@@ -114,12 +114,12 @@ constexpr DoubleDouble kOddReciprocals[kSeriesTerms] = {
 // ln(2^k m) in double-double, m in the reduced interval (m != 1).
 //   s = (m - 1)/(m + 1) to 2^-104 relative: the quotient's remainder
 //     f - s_hi g is exact (s_hi correctly rounded) and computed exactly;
-//   ln m = 2 s sum_j t^j / (2j + 1), t = s^2 <= 2^-5.08: the 19 terms leave
-//     out less than t^19/39 / (1 - t) < 2^-101.8 of ln m;
+//   ln m = 2 s sum_j t^j / (2j + 1), t = s^2 <= 2^-4.84: the 19 terms leave
+//     out less than t^19/39 / (1 - t) < 2^-97.3 of ln m;
 //   k ln 2 with the three-part ln 2; the sum cancels by at most a factor 2
 //     (|ln m| <= ln(2)/2 <= |k| ln(2)/2).
 // Some 60 double-double operations of relative error near 2^-104 each leave
-// the result within about 2^-97 of ln x, far inside the distance to the nearest
+// the result within about 2^-96 of ln x, far inside the distance to the nearest
 // midpoint of any input; the exhaustive check confirms every input.
 DoubleDouble exactLog(double m, int k) {
   const double f = m - 1.0;
@@ -154,10 +154,12 @@ float roundToFloat(const DoubleDouble& v) {
   return static_cast<float>(doubleOf(away ? towardZero + (below29 + 1) : towardZero));
 }
 
-// The reduction of a positive finite float's bits b: x = 2^k m.
+// The reduction of a positive finite float's bits b: x = 2^k m, and m's
+// table entry.
 struct Reduced {
   double m;
   int32_t k;
+  uint32_t entry;
 };
 
 Reduced reduce(uint32_t b) {
@@ -166,9 +168,14 @@ Reduced reduce(uint32_t b) {
     b = bitsOf(static_cast<float>(static_cast<int32_t>(b)));
     k = -kSubnormalShift;
   }
-  const int32_t kr = static_cast<int32_t>(b - kReducedLowBits) >> 23;
+  const uint32_t e = b - kReducedLowBits;
+  const int32_t kr = static_cast<int32_t>(e) >> 23;
   const uint32_t mb = b - (static_cast<uint32_t>(kr) << 23);
-  return {floatOf(mb), k + kr};
+  return {floatOf(mb), k + kr, tableIndex(e)};
+}
+
+double evaluate(const Reduced& r) {
+  return logOfReduced(r.m, static_cast<double>(r.k), kReciprocal[r.entry], kLogOfInverse[r.entry]);
 }
 
 bool isPositiveFinite(uint32_t b) {
@@ -189,7 +196,7 @@ float logFloat(float x) {
     return floatOf(0x7fc00000u);
   }
   const Reduced r = reduce(b);
-  const double y = logOfReduced(r.m, static_cast<double>(r.k));
+  const double y = evaluate(r);
   if (!nearMidpoint(y)) return static_cast<float>(y);
   return roundToFloat(exactLog(r.m, r.k));
 }
@@ -198,5 +205,5 @@ bool logFloatTakesExactPath(float x) {
   const uint32_t b = bitsOf(x);
   if (!isPositiveFinite(b)) return false;
   const Reduced r = reduce(b);
-  return nearMidpoint(logOfReduced(r.m, static_cast<double>(r.k)));
+  return nearMidpoint(evaluate(r));
 }

@@ -4,9 +4,17 @@
 //
 // The floats' bits are reduced in 32-bit lanes; each 64-bit lane then holds an
 // even and an odd input, which are taken apart by shifts and masks (no
-// shuffles) into two batches of doubles, evaluated by log_float_core.h's logOfReduced, rounded to
-// float in integer lanes and put back together the same way. Lanes whose double
-// result lies near a float rounding midpoint are recomputed by the scalar form.
+// shuffles) into two batches of doubles, evaluated, rounded to float in
+// integer lanes and put back together the same way. Lanes whose double result
+// lies near a float rounding midpoint are recomputed by the scalar form.
+//
+// The evaluation takes one of two forms, whichever is the faster on the
+// target: with AVX-512, the table form of log_float_core.h (the scalar form's),
+// its entries read by in-register permutes (vpermi2pd) and its products and
+// sums fused; elsewhere the quotient form of log_float_quotient.h, which needs
+// no table (reading one lane by lane from memory, or by AVX2's gathers or
+// 32-bit permutes, made the table form slower there). Both bound their error
+// for the same midpoint test, so both give the correctly rounded result.
 //
 // Included by translation units compiled for different instruction sets: every
 // function here is a template on the architecture, so that no copy compiled for
@@ -14,9 +22,11 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/log_float.h"
 #include "engine/log_float_core.h"
+#include "engine/log_float_quotient.h"
 #include "engine/xsimd_compat.h"
 
 // The evaluation helpers are inlined (a call would pass the batches through
@@ -32,16 +42,34 @@
 
 namespace log_float_simd {
 
-// m as a double from the 23 bits of e = b - kReducedLowBits below bit 23, which
+// Whether Arch evaluates the table form: AVX-512 (a wider instruction set may
+// derive from a narrower one in xsimd's architecture types).
+template <class Arch>
+constexpr bool takesTableForm() {
+#if defined(__AVX512F__)
+  return std::is_base_of<xsimd::avx512f, Arch>::value;
+#else
+  return false;
+#endif
+}
+
+// The float bits of the lower end of Arch's reduced interval.
+template <class Arch>
+constexpr uint32_t reducedLowBits() {
+  return takesTableForm<Arch>() ? log_float_core::kReducedLowBits
+                                : log_float_quotient::kReducedLowBits;
+}
+
+// m as a double from the 23 bits of e = b - reducedLowBits below bit 23, which
 // shifted arrive at bits 29..51 of the lane: m's float bits are
-// kReducedLowBits + those 23 bits, and a positive normal float's bits f widen
+// reducedLowBits + those 23 bits, and a positive normal float's bits f widen
 // to the double bits (f << 29) + (896 << 52).
 template <class Arch>
 VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> widenReducedMantissa(
     const xsimd::batch<uint64_t, Arch>& shifted) {
   using U = xsimd::batch<uint64_t, Arch>;
   const U field = shifted & U(uint64_t{0x000fffffe0000000});
-  const U base((uint64_t{log_float_core::kReducedLowBits} << 29) + (uint64_t{896} << 52));
+  const U base((uint64_t{reducedLowBits<Arch>()} << 29) + (uint64_t{896} << 52));
   return xsimd_compat::bitwiseCast<double>(field + base);
 }
 
@@ -57,9 +85,57 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> widenBiasedInt(
          D(4503599627370496.0 + log_float_core::kExponentBias);
 }
 
+#if defined(__AVX512F__)
+// a * b + c rounded once (vfmadd; not every xsimd release fuses xsimd::fma on
+// AVX-512).
+template <class Arch>
+struct FusedMulAdd {
+  using D = xsimd::batch<double, Arch>;
+  VORAL_LOG_FLOAT_INLINE D operator()(const D& a, const D& b, const D& c) const {
+    return D(_mm512_fmadd_pd(a, b, c));
+  }
+};
+
+// The table form on AVX-512, for the lanes whose e sits, shifted, at bits
+// 29..51 of shifted (see evaluateHalf): m's field and c's index read from it.
+template <class Arch>
+VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> evaluateTableForm(
+    const xsimd::batch<uint64_t, Arch>& shifted, const xsimd::batch<uint64_t, Arch>& kb) {
+  using U = xsimd::batch<uint64_t, Arch>;
+  using D = xsimd::batch<double, Arch>;
+  using namespace log_float_core;
+  static_assert(kTableSize == 16, "one vpermi2pd reads 16 entries");
+  // Two registers hold a table; vpermi2pd reads the index's low 4 bits, which
+  // lie kTableShift bits above the field's lowest bit, bit 29.
+  const __m512i index = U(shifted >> (29 + kTableShift));
+  const __m512d c =
+      _mm512_permutex2var_pd(_mm512_load_pd(kReciprocal), index, _mm512_load_pd(kReciprocal + 8));
+  const __m512d l = _mm512_permutex2var_pd(_mm512_load_pd(kLogOfInverse), index,
+                                           _mm512_load_pd(kLogOfInverse + 8));
+  return logOfReduced(widenReducedMantissa<Arch>(shifted), widenBiasedInt<Arch>(kb), D(c), D(l),
+                      FusedMulAdd<Arch>());
+}
+#endif
+
+// ln x in double for the lanes whose e = b - reducedLowBits sits, shifted, at
+// bits 29..51 of the 64-bit lanes of shifted, and whose k + kExponentBias is in
+// the low 32 bits of kb.
+template <class Arch>
+VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> evaluateHalf(
+    const xsimd::batch<uint64_t, Arch>& shifted, const xsimd::batch<uint64_t, Arch>& kb) {
+  if constexpr (takesTableForm<Arch>()) {
+#if defined(__AVX512F__)
+    return evaluateTableForm<Arch>(shifted, kb);
+#endif
+  } else {
+    return log_float_quotient::logOfReduced(widenReducedMantissa<Arch>(shifted),
+                                            widenBiasedInt<Arch>(kb));
+  }
+}
+
 // The result bits (ln x rounded to float, sign left out) and the distance
 // from the midpoint test, both in 32-bit lanes in the order of the inputs, from
-// e = b - kReducedLowBits and kb = k + kExponentBias in 32-bit lanes.
+// e = b - reducedLowBits and kb = k + kExponentBias in 32-bit lanes.
 template <class Arch>
 struct Evaluated {
   xsimd::batch<int32_t, Arch> magnitude;
@@ -76,10 +152,8 @@ VORAL_LOG_FLOAT_INLINE Evaluated<Arch> evaluateReduced(const xsimd::batch<int32_
   const U e64 = xsimd_compat::bitwiseCast<uint64_t>(e);
   const U k64 = xsimd_compat::bitwiseCast<uint64_t>(kb);
   const U low32(uint64_t{0xffffffff});
-  const D yEven =
-      logOfReduced(widenReducedMantissa<Arch>(e64 << 29), widenBiasedInt<Arch>(k64 & low32));
-  const D yOdd =
-      logOfReduced(widenReducedMantissa<Arch>(e64 >> 3), widenBiasedInt<Arch>(k64 >> 32));
+  const D yEven = evaluateHalf<Arch>(e64 << 29, k64 & low32);
+  const D yOdd = evaluateHalf<Arch>(e64 >> 3, k64 >> 32);
   // v = bits(y) + kNearOffset - (896 << 52): its 29 low bits are the midpoint
   // test's, and v >> 29 is y rounded to float (the exponent rebiased), except
   // where the bits below float precision lie in [2^28 - 2^12, 2^28), which the
@@ -126,7 +200,7 @@ VORAL_LOG_FLOAT_NOINLINE xsimd::batch<float, Arch> logFloatAnyInput(
   const auto subnormal = xb < I(0x00800000);
   const I asInteger = xsimd_compat::bitwiseCast<int32_t>(xsimd_compat::batchCast<float>(xb));
   const I reduced =
-      xsimd::select(subnormal, asInteger, xb) - I(static_cast<int32_t>(kReducedLowBits));
+      xsimd::select(subnormal, asInteger, xb) - I(static_cast<int32_t>(reducedLowBits<Arch>()));
   const I kb = (reduced >> 23) +
                xsimd::select(subnormal, I(kExponentBias - kSubnormalShift), I(kExponentBias));
   const Evaluated<Arch> e = evaluateReduced<Arch>(reduced, kb);
@@ -143,8 +217,9 @@ VORAL_LOG_FLOAT_NOINLINE xsimd::batch<float, Arch> logFloatAnyInput(
   return result;
 }
 
+// Inlined into the caller's loop (measured faster with AVX-512 than a call).
 template <class Arch>
-xsimd::batch<float, Arch> logFloat(const xsimd::batch<float, Arch>& x) {
+VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloat(const xsimd::batch<float, Arch>& x) {
   using I = xsimd::batch<int32_t, Arch>;
   using F = xsimd::batch<float, Arch>;
   using namespace log_float_core;
@@ -155,7 +230,7 @@ xsimd::batch<float, Arch> logFloat(const xsimd::batch<float, Arch>& x) {
   const auto normal = (xb + I(0x7f800000)) < I(INT32_MIN + 0x7f000000);
   if (!xsimd::all(normal & (xb != one))) return logFloatAnyInput<Arch>(x);
 
-  const I reduced = xb - I(static_cast<int32_t>(kReducedLowBits));
+  const I reduced = xb - I(static_cast<int32_t>(reducedLowBits<Arch>()));
   const Evaluated<Arch> e = evaluateReduced<Arch>(reduced, (reduced >> 23) + I(kExponentBias));
   // ln x < 0 exactly for x < 1.
   const F result =

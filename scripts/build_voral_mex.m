@@ -60,7 +60,8 @@ function calls = build_voral_mex(outdir, varargin)
 %   against. Under MATLAB on Linux the system's OpenCV gives MEX files that
 %   MATLAB releases up to R2024a refuse to load (a warning says why and what
 %   to do). On Windows, an OpenCV DLL must be on PATH when the functions are
-%   called; the self-contained core has none.
+%   called; the self-contained core has none. With MinGW-w64 its runtime
+%   (libstdc++, libgcc, winpthread) is linked into the MEX files.
 
   if nargin < 1 || isempty(outdir)
     outdir = pwd;
@@ -353,6 +354,8 @@ function call = linkCall(tc, name, outdir, inputs, lib, root, includeArgs)
     % The C++ runtime is linked in (the host may ship an older one), and the
     % symbols of every archive stay out of the export table.
     ldflags = '-static-libstdc++ -Wl,--exclude-libs,ALL';
+  elseif tc.mingw
+    ldflags = mingwRuntimeFlags();
   end
   if lib.static && ~tc.windows
     libArgs = [{lib.archive}, lib.deps];
@@ -362,6 +365,9 @@ function call = linkCall(tc, name, outdir, inputs, lib, root, includeArgs)
   if tc.isMatlab
     args = [{'-R2018a', '-outdir', outdir, '-output', name, ...
              [tc.flagVar '=$' tc.flagVar ' ' tc.matlabFlags]}, includeArgs];
+    if tc.mingw
+      args = [args, {['LDFLAGS=$LDFLAGS ' ldflags]}];
+    end
     if tc.linux
       % MATLAB's mex links its own version script, which exports only the
       % gateway; its library list ends in -lstdc++, which would bring in the
@@ -380,11 +386,28 @@ function call = linkCall(tc, name, outdir, inputs, lib, root, includeArgs)
     if tc.linux
       ldflags = [ldflags ' -Wl,--version-script=' quoteIfSpaced(fullfile(root, 'cmake', 'mex_exports.map'))];
       env = {'LDFLAGS', ldflags};
+    elseif tc.mingw
+      env = {'LDFLAGS', ldflags};
     end
     args = [{'-o', [name '.mex']}, inputs, libArgs];
     folder = outdir;
   end
   call = struct('step', 'link', 'name', name, 'args', {args}, 'env', {env}, 'dir', folder);
+end
+
+% MinGW-w64's runtime linked into the DLL (libstdc++, libgcc, winpthread:
+% the posix thread model of the MATLAB add-on and of MSYS2), so that it
+% needs none of their DLLs on PATH. Not -static: the hosts name their API's
+% import libraries after these flags (Octave's liboctinterp.dll.a), which
+% GNU ld misses under -Bstatic, where -lNAME is libNAME.a or NAME.lib only.
+% winpthread whole: libstdc++ and libgcc, which the driver adds last, need
+% more of it than the objects do, and the driver's own -lpthread after them
+% would import the rest from libwinpthread-1.dll. No symbol exported
+% automatically (Octave's link asks for all of them, winpthread's included):
+% the gateway's dllexport, or MATLAB's .def file, exports mexFunction.
+function flags = mingwRuntimeFlags()
+  flags = ['-static-libgcc -static-libstdc++ -Wl,--whole-archive -l:libwinpthread.a ' ...
+           '-Wl,--no-whole-archive -Wl,--exclude-all-symbols'];
 end
 
 % The objects as mex wrote them: where an object has another extension than

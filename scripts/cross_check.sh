@@ -18,6 +18,15 @@
 #   mingw      every source of both MEX files compiled for 64-bit Windows
 #              with -Wall -Wextra -Werror; each gateway exports mexFunction
 #                                                         (build-mingw/)
+#   mingw-runtime
+#              a MEX DLL linked with the flags that build_voral_mex gives
+#              MATLAB's and Octave's mex for MinGW-w64, in each host's order
+#              and against import libraries named as each names them, by
+#              the posix-thread compiler: it imports no runtime DLL of
+#              MinGW-w64 and exports only mexFunction; then both MEX files
+#              built so, as each host's mex builds them, against the
+#              MinGW-w64 core (below), and those of MATLAB's link called by
+#              the stand-in host under Wine (tests/cross/check_mingw_runtime.sh)
 #   opencv-core          OpenCV's core built self-contained from Debian's
 #                        opencv source package (scripts/get_opencv_source.sh,
 #                        scripts/build_opencv_core.cmake); the archive
@@ -400,6 +409,29 @@ if configure_and_build mingw "$dir" -S "$root/tests/cross/mex_compile" \
   else
     verdict mingw PASS "$objects sources compiled warning-free, gateways export mexFunction ($((SECONDS - t0)) s)"
   fi
+fi
+
+# MinGW-w64: build_voral_mex's link flags, as each host's mex links; with
+# the MinGW-w64 core, both MEX files, and the stand-in host under Wine.
+t0=$SECONDS
+log=$root/build-mingw/runtime_link.log
+mkdir -p "$root/build-mingw"
+core_args=()
+host_exe=
+if $mingw_core_ok; then
+  core_args=("$mingw_core")
+  if [ -f "$root/build-mingw-core/voral_mex_host.exe" ]; then host_exe=$root/build-mingw-core/voral_mex_host.exe; fi
+fi
+if VORAL_MEX_HOST=$host_exe WINE=$wine bash "$root/tests/cross/check_mingw_runtime.sh" "$root" octave \
+    "${core_args[@]}" >"$log" 2>&1; then
+  what="the gateway alone (no MinGW-w64 core)"
+  if $mingw_core_ok; then what="both MEX files against the core"; fi
+  if [ -n "$host_exe" ]; then what="$what, called under Wine by the stand-in host"; fi
+  verdict mingw-runtime PASS "$(sed -n 's/^gateway_matlab.mexw64 imports: /MATLAB: /p' "$log"); $(sed -n \
+    's/^gateway_octave.mexw64 imports: /Octave: /p' "$log"); only mexFunction exported; $what ($((SECONDS - t0)) s)"
+else
+  verdict mingw-runtime FAIL "build_voral_mex's MinGW-w64 link flags ($log)"
+  show_log "$log" 15
 fi
 
 echo "cross_check: $((SECONDS - start)) s"

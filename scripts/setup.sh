@@ -18,7 +18,9 @@ packages=(
   # static zlib that Debian's source of it leaves to the system
   dpkg-dev zlib1g-dev
   # the other compilers and the cross builds (scripts/cross_check.sh)
-  g++-11 g++-aarch64-linux-gnu g++-mingw-w64-x86-64 qemu-user
+  # (MinGW-w64 in the posix thread model of MATLAB's add-on and of MSYS2:
+  # x86_64-w64-mingw32-g++-posix)
+  g++-11 g++-aarch64-linux-gnu g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix qemu-user
   # the self-contained core for Windows (its zlib) and the Windows tests under Wine
   libz-mingw-w64-dev wine64
   libopencv-core-dev:arm64 libgtest-dev:arm64

@@ -69,11 +69,22 @@ TEST(LayoutKernels, EveryVariantEqualsTheBandedCopies) {
             << rows << "x" << cols << " row " << r;
       for (const LayoutKernels& k : runnableLayoutKernels()) {
         got = -3.0f;
-        k.doublesToImage(data.data(), rows, cols, gotView[0], gotView.step1());
+        k.doublesToImage(data.data(), static_cast<size_t>(rows), rows, cols, gotView[0],
+                         gotView.step1());
         for (int r = 0; r < rows; ++r)
           ASSERT_EQ(std::memcmp(expected[r], gotView[r], cols * sizeof(float)), 0)
               << k.name << " " << rows << "x" << cols << " row " << r;
         EXPECT_EQ(got(0, 0), -3.0f) << k.name << ": written outside the view";
+        // Some of the rows, from the third on, of columns `rows` apart.
+        if (rows > 2) {
+          cv::Mat_<float> some(rows - 1, cols, -3.0f);
+          k.doublesToImage(data.data() + 2, static_cast<size_t>(rows), rows - 2, cols, some[0],
+                           some.step1());
+          for (int r = 0; r + 2 < rows; ++r)
+            ASSERT_EQ(std::memcmp(expected[r + 2], some[r], cols * sizeof(float)), 0)
+                << k.name << " rows 2.. of " << rows << "x" << cols << " row " << r;
+          EXPECT_EQ(some(rows - 2, 0), -3.0f) << k.name << ": written past the rows asked for";
+        }
       }
 
       std::vector<double> want(data.size()), back(data.size(), 99.0);
@@ -135,7 +146,7 @@ void expectVariantsMatchBanded(const Shape& s) {
   std::vector<double> data(n);
   for (size_t k = 0; k < n; ++k) data[k] = 0.37 * static_cast<double>(k % 9973) - 5.0 + 1e-9 * k;
   Placed<float> want(span, s.offset, -2.0f), got(span, s.offset, -2.0f);
-  layout::doublesToImageBanded(data.data(), s.rows, s.cols, want.data, s.step);
+  layout::doublesToImageBanded(data.data(), size_t(s.rows), s.rows, s.cols, want.data, s.step);
   Placed<uint8_t> mask(span, s.offset, 0);
   for (int r = 0; r < s.rows; ++r)
     for (int c = 0; c < s.step; ++c) mask.data[size_t(r) * s.step + c] = uint8_t(r * 31 + c * 7);
@@ -146,7 +157,7 @@ void expectVariantsMatchBanded(const Shape& s) {
 
   for (const LayoutKernels& k : runnableLayoutKernels()) {
     std::fill(got.data, got.data + span, -2.0f);
-    k.doublesToImage(data.data(), s.rows, s.cols, got.data, s.step);
+    k.doublesToImage(data.data(), size_t(s.rows), s.rows, s.cols, got.data, s.step);
     EXPECT_EQ(std::memcmp(want.data, got.data, span * sizeof(float)), 0)
         << k.name << " doublesToImage " << where;
 
@@ -179,6 +190,30 @@ TEST(LayoutKernels, EveryVariantEqualsTheBandedCopiesAroundTheWideTiles) {
       {640, 330, 512, 0},
   };
   for (const Shape& s : shapes) expectVariantsMatchBanded(s);
+}
+
+// Bands of rows of a tall array, as the classifier converts them, at the
+// crowded stride of 2048 columns and beside it: each band against the same
+// rows of the banded copy of the whole array.
+TEST(LayoutKernels, EveryVariantConvertsBandsOfRowsAtCrowdedStrides) {
+  const int ld = 200;
+  for (int cols : {2048, 2056}) {
+    std::vector<double> data(size_t(ld) * cols);
+    for (size_t k = 0; k < data.size(); ++k) data[k] = 1e-3 * static_cast<double>(k % 65521) - 7.0;
+    Placed<float> whole(size_t(ld) * cols, 0, 0.0f);
+    layout::doublesToImageBanded(data.data(), ld, ld, cols, whole.data, cols);
+    for (const LayoutKernels& k : runnableLayoutKernels()) {
+      for (int r0 : {0, 32, 167}) {
+        const int rows = std::min(32, ld - r0);
+        Placed<float> band(size_t(rows) * cols, 0, -2.0f);
+        k.doublesToImage(data.data() + r0, ld, rows, cols, band.data, cols);
+        EXPECT_EQ(std::memcmp(whole.data + size_t(r0) * cols, band.data,
+                              size_t(rows) * cols * sizeof(float)),
+                  0)
+            << k.name << " rows " << r0 << ".." << r0 + rows << " of " << ld << "x" << cols;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -226,7 +226,9 @@ function check_calls (calls, host, platform, extra, root, label)
     assert (! any (strncmp (args, "-Wl,", 4)), [what ": a bare -Wl, argument"]);
     assert (any (strcmp (args, "-R2018a")) == matlab, [what ": -R2018a under MATLAB, never under Octave"]);
     all_text = strjoin ([args, calls(k).env(:)'], " ");
-    assert (isempty (strfind (all_text, "-static-libgcc")), [what ": -static-libgcc"]);
+    % libgcc linked in only into a Windows DLL built by MinGW-w64.
+    assert (isempty (strfind (all_text, "-static-libgcc")) ...
+            || (strcmp (platform, "win64-mingw") && strcmp (calls(k).step, "link")), [what ": -static-libgcc"]);
     if matlab
       assert (isempty (calls(k).env), [what ": MATLAB's mex takes its flags as arguments"]);
       assert (isempty (strfind (all_text, "--version-script")), [what ": a second version script"]);
@@ -308,8 +310,10 @@ function check_calls (calls, host, platform, extra, root, label)
       else
         assert (numel (strfind (ldflags, "--version-script=")) == 1, [what ": one version script"]);
       end
+    elseif strcmp (platform, "win64-mingw")
+      check_mingw_runtime (ldflags, linklibs, matlab, what);
     else
-      assert (isempty (ldflags) && isempty (linklibs), [what ": no GNU linker flags off Linux"]);
+      assert (isempty (ldflags) && isempty (linklibs), [what ": no GNU linker flags off Linux and MinGW-w64"]);
     end
     library_text = strjoin ([args, {linklibs}], " ");
     if static
@@ -329,6 +333,45 @@ function check_calls (calls, host, platform, extra, root, label)
       assert (isempty (strfind (library_text, "libopencv_core.a")), what);
     end
   end
+end
+
+% MinGW-w64's runtime linked into the DLL, before the host's own libraries
+% (MATLAB: LDFLAGS, which comes first on its link line; Octave: LDFLAGS from
+% the environment, before its -loctinterp -loctave): libgcc and libstdc++ by
+% the driver's options; winpthread whole, since the runtime that the driver
+% adds last needs more of it; no -static, and no -Bstatic left in force,
+% under which GNU ld would not find the hosts' import libraries
+% (liboctinterp.dll.a); no symbol exported but the gateway, also where the
+% host's link exports every symbol.
+function check_mingw_runtime (ldflags, linklibs, matlab, what)
+  words = strsplit (strtrim (ldflags), " ");
+  assert (strcmp (words{1}, "$LDFLAGS") == matlab, [what ": MATLAB's LDFLAGS extended, Octave's replaced"]);
+  assert (isempty (linklibs), [what ": the host's library list left as it is"]);
+  assert (all (ismember ({"-static-libgcc", "-static-libstdc++"}, words)), [what ": libgcc and libstdc++ linked in"]);
+  assert (! any (strcmp (words, "-static")), [what ": -static"]);
+  % The linker's own options in their order, -Wl,a,b split into a and b.
+  items = {};
+  for w = words
+    if strncmp (w{1}, "-Wl,", 4)
+      items = [items, strsplit(w{1}(5:end), ",")];
+    else
+      items{end + 1} = w{1};
+    end
+  end
+  at = find (strcmp (items, "-l:libwinpthread.a") | strcmp (items, "-lwinpthread"));
+  assert (numel (at) == 1, [what ": winpthread linked once"]);
+  whole = find (strcmp (items, "--whole-archive"));
+  partial = find (strcmp (items, "--no-whole-archive"));
+  assert (any (whole < at) && any (partial > at) && ! any (partial > max (whole(whole < at)) & partial < at), ...
+          [what ": winpthread linked whole"]);
+  static = find (strcmp (items, "-Bstatic"));
+  dynamic = find (strcmp (items, "-Bdynamic"));
+  assert (isempty (static) || any (dynamic > max (static)), [what ": -Bstatic left in force"]);
+  if strcmp (items{at}, "-lwinpthread")
+    assert (any (static < at) && ! any (dynamic > max (static(static < at)) & dynamic < at), ...
+            [what ": -lwinpthread would take the import library"]);
+  end
+  assert (any (strcmp (items, "--exclude-all-symbols")), [what ": symbols exported automatically"]);
 end
 
 % Each argument is one that the host's mex documents: an option, a

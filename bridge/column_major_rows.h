@@ -1,0 +1,30 @@
+// ColumnMajorRows: the rows of the host's column-major double array as
+// floats, converted on request a band of rows at a time into a buffer of
+// that band, so that no float copy of the whole array is made.
+#pragma once
+
+#include <cstddef>
+
+#include <opencv2/core.hpp>
+
+#include "engine/row_source.h"
+
+class ColumnMajorRows final : public RowSource {
+ public:
+  // Rows of kBandRows floats' worth of the array are converted at once.
+  static constexpr int kBandRows = 32;
+
+  // data holds rows * cols doubles, column after column, and must outlive
+  // the source; the band is allocated here.
+  ColumnMajorRows(const double* data, int rows, int cols);
+
+  // Row r, converted with its band (the band from r on) when the band held
+  // does not have it.
+  const float* row(int r) override;
+
+ private:
+  const double* data;
+  cv::Mat_<float> band;
+  int bandFirst = 0;
+  int bandCount = 0;
+};

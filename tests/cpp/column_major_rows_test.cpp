@@ -1,0 +1,71 @@
+// Rows of a column-major double array converted a band at a time: every row
+// as the whole-array conversion gives it, whatever the order of the
+// requests, and classifications over them equal to those over the image.
+#include "bridge/column_major_rows.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bridge/layout_kernels.h"
+#include "classifier/classify_homogeneity.h"
+
+namespace {
+
+std::vector<double> columnMajor(int rows, int cols, unsigned seed) {
+  std::vector<double> data(static_cast<size_t>(rows) * cols);
+  std::mt19937 rng(seed);
+  std::exponential_distribution<double> intensity(1.0);
+  for (double& v : data) v = std::sqrt(intensity(rng)) * (rng() % 7 == 0 ? 3.0 : 1.0);
+  return data;
+}
+
+TEST(ColumnMajorRows, EveryRowInAnyOrderIsTheConvertedRow) {
+  const int B = ColumnMajorRows::kBandRows;
+  for (int rows : {1, 2, B - 1, B, B + 1, 3 * B + 5}) {
+    for (int cols : {1, 9, 40}) {
+      const std::vector<double> data = columnMajor(rows, cols, rows * 100 + cols);
+      cv::Mat_<float> image(rows, cols);
+      doublesToImage(data.data(), image);
+      ColumnMajorRows source(data.data(), rows, cols);
+      // Forward, then back to the start, then every third row backwards,
+      // then the last row and the first.
+      std::vector<int> order;
+      for (int r = 0; r < rows; ++r) order.push_back(r);
+      for (int r = 0; r < rows; ++r) order.push_back(r);
+      for (int r = rows - 1; r >= 0; r -= 3) order.push_back(r);
+      order.push_back(rows - 1);
+      order.push_back(0);
+      for (int r : order)
+        ASSERT_EQ(std::memcmp(source.row(r), image[r], sizeof(float) * cols), 0)
+            << rows << "x" << cols << " row " << r;
+    }
+  }
+}
+
+TEST(ColumnMajorRows, ClassificationsOverTheRowsEqualThoseOverTheImage) {
+  const int B = ColumnMajorRows::kBandRows;
+  // Blocks smaller and larger than a band, images of one band and of many.
+  struct Case {
+    int rows, cols, N;
+  };
+  for (const Case& c : {Case{B, 50, 3}, Case{3 * B + 7, 70, 7}, Case{2 * B + 3, 45, B + 9},
+                        Case{B + 1, B + 1, B + 1}}) {
+    const std::vector<double> data = columnMajor(c.rows, c.cols, c.N);
+    cv::Mat_<float> image(c.rows, c.cols);
+    doublesToImage(data.data(), image);
+    cv::Mat_<uchar> want(c.rows, c.cols), got(c.rows, c.cols), gotPlain(c.rows, c.cols);
+    classifyHomogeneity(image, want, c.N, 0.3f, 0, 1);
+    ColumnMajorRows rows(data.data(), c.rows, c.cols);
+    classifyHomogeneity(rows, got, c.N, 0.3f, 0, 1);
+    ColumnMajorRows again(data.data(), c.rows, c.cols);
+    classifyHomogeneityPlain(again, gotPlain, c.N, 0.3f, 0, 1);
+    EXPECT_EQ(cv::countNonZero(got != want), 0) << c.rows << "x" << c.cols << " N=" << c.N;
+    EXPECT_EQ(cv::countNonZero(gotPlain != want), 0) << c.rows << "x" << c.cols << " N=" << c.N;
+  }
+}
+
+}  // namespace
