@@ -124,7 +124,11 @@ inline void streamedTile(const double* in, size_t M, float* out, size_t step) {
 // are read as sequential streams, and every line of the image is written
 // whole by one tile. Each tile asks for the lines of its columns
 // kPrefetchRows rows further down, which the hardware's prefetchers do not
-// bring in time for 16 streams at once (about 15% faster at 2056 columns).
+// bring in time for 16 streams at once (about 15% faster at 2056 columns),
+// also past the rows asked for: a band of the classifier's rows is followed
+// by the next band's in the host's array (a fifth faster at 2056 columns),
+// and a prefetch of an address beyond the array does not fault. The address
+// is formed as an integer, no pointer beyond the array.
 constexpr int kTileCols = 16;
 constexpr int kPrefetchRows = 64;
 
@@ -136,10 +140,10 @@ void doublesToImageTiled(const double* data, size_t ld, int rows, int cols, floa
   for (int c0 = 0; c0 < fullCols; c0 += kTileCols) {
     const double* band = data + static_cast<size_t>(c0) * M;
     for (int r0 = 0; r0 < fullRows; r0 += 8) {
-      if (r0 + kPrefetchRows < rows)
-        for (int k = 0; k < kTileCols; ++k)
-          _mm_prefetch(reinterpret_cast<const char*>(band + k * M + r0 + kPrefetchRows),
-                       _MM_HINT_T0);
+      for (int k = 0; k < kTileCols; ++k)
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(band + k * M + r0) +
+                                                   kPrefetchRows * sizeof(double)),
+                     _MM_HINT_T0);
       if constexpr (Stream) streamedTile(band + r0, M, image + r0 * step + c0, step);
 #if XSIMD_WITH_AVX2
       else
