@@ -1,10 +1,19 @@
 // The conversions of the bridge for one target (see engine/simd_target.h):
-// 8-by-8 tiles loaded as columns (or rows), transposed in registers and
-// stored as rows (or columns): the floats with AVX2 where the target has it,
-// the mask with SSE2 or NEON, staged through L1; the banded copies of layout_copy.h for what a
-// target has no transpose for. Every element is converted exactly as a plain
-// loop converts it.
+// tiles loaded as columns (or rows), transposed in registers and stored as
+// rows (or columns): the floats in 8-by-8 tiles with AVX2, or in 4-by-4
+// tiles where rows are written with non-temporal stores, the mask in
+// 16-by-16 tiles of bytes with AVX-512BW or AVX2 and 8-by-8 ones with SSE2
+// or NEON; the banded copies of layout_copy.h for what a target has no
+// transpose for, or where they are the faster. Every element is converted exactly as a
+// plain loop converts it.
 #pragma once
+
+// GCC 12's own AVX-512 headers start some intrinsics from a register that
+// is deliberately undefined, which its -Wuninitialized reports once inlined.
+#if defined(__AVX512F__) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "engine/simd_target.h"
 
@@ -25,6 +34,25 @@
 #include "bridge/mask_edges.h"
 
 namespace VORAL_SIMD_NAMESPACE {
+
+#if XSIMD_WITH_SSE2 || XSIMD_WITH_AVX2
+
+// Image rows at a stride of a multiple of 512 bytes that start on cache
+// lines put the lines that one band of tiles writes into at most 8 of the
+// 64 sets of the L1 cache (all into one at a stride of 8 KiB, 2048
+// columns), and the misses of stores into the same few sets do not overlap:
+// on AMD Zen 5 such a band is written about ten times slower than one at
+// 2056 columns. Such images, from half a core's L2 up, are written with
+// non-temporal stores, whole lines that fetch nothing; others with ordinary
+// stores, which leave the image in cache for what reads it next.
+constexpr size_t kStreamedImageBytes = size_t(512) << 10;
+
+inline bool streamImageRows(const float* image, size_t step, int rows) {
+  return reinterpret_cast<uintptr_t>(image) % 64 == 0 && step % 128 == 0 &&
+         static_cast<size_t>(rows) * step * sizeof(float) >= kStreamedImageBytes;
+}
+
+#endif
 
 #if XSIMD_WITH_AVX2
 
@@ -47,39 +75,109 @@ inline void transpose8(__m256 v[8]) {
   }
 }
 
-// Tiles of 8 rows by 16 columns: each column gives one full cache line of
-// doubles and each row receives one full line of floats, so no line is
-// fetched twice despite the power-of-two strides of large matrices.
-constexpr int kTileCols = 16;
+// image[t * step + k] = float(in[k * M + t]) for a tile of 8 rows by 16
+// columns: each column gives one cache line of doubles and each row
+// receives one line of floats, in two 32-byte halves.
+inline void floatTile(const double* in, size_t M, float* out, size_t step) {
+  for (int h = 0; h < 16; h += 8) {
+    __m256 v[8];
+    for (int k = 0; k < 8; ++k) {
+      const double* column = in + (h + k) * M;
+      const __m128 lo = _mm256_cvtpd_ps(_mm256_loadu_pd(column));
+      const __m128 hi = _mm256_cvtpd_ps(_mm256_loadu_pd(column + 4));
+      v[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+    }
+    transpose8(v);
+    for (int t = 0; t < 8; ++t) _mm256_storeu_ps(out + t * step + h, v[t]);
+  }
+}
 
-void doublesToImageAvx2(const double* data, size_t ld, int rows, int cols, float* image,
-                        size_t step) {
+#endif
+
+#if XSIMD_WITH_SSE2
+
+// The same tile with non-temporal stores, in 4-by-4 transposes of SSE
+// registers: its upper four rows and then its lower four, the four 16-byte
+// stores of each row's line one after another, as the write combining of
+// such stores wants. Every target streams rows with it (with AVX2 a
+// twentieth faster than the 8-by-8 tile).
+inline void streamedTile(const double* in, size_t M, float* out, size_t step) {
+  for (int q = 0; q < 8; q += 4) {
+    for (int h = 0; h < 16; h += 4) {
+      __m128 v[4];
+      for (int k = 0; k < 4; ++k) {
+        const double* column = in + (h + k) * M + q;
+        v[k] = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(column)),
+                             _mm_cvtpd_ps(_mm_loadu_pd(column + 2)));
+      }
+      _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+      for (int t = 0; t < 4; ++t) _mm_stream_ps(out + (q + t) * step + h, v[t]);
+    }
+  }
+}
+
+#endif
+
+#if XSIMD_WITH_SSE2 || XSIMD_WITH_AVX2
+
+// Bands of 16 columns walked down in tiles of 8 rows: the band's 16 columns
+// are read as sequential streams, and every line of the image is written
+// whole by one tile. Each tile asks for the lines of its columns
+// kPrefetchRows rows further down, which the hardware's prefetchers do not
+// bring in time for 16 streams at once (about 15% faster at 2056 columns),
+// also past the rows asked for: a band of the classifier's rows is followed
+// by the next band's in the host's array (a fifth faster at 2056 columns),
+// and a prefetch of an address beyond the array does not fault. The address
+// is formed as an integer, no pointer beyond the array.
+constexpr int kTileCols = 16;
+constexpr int kPrefetchRows = 64;
+
+template <bool Stream>
+void doublesToImageTiled(const double* data, size_t ld, int rows, int cols, float* image,
+                         size_t step) {
   const size_t M = ld;
   const int fullRows = rows - rows % 8, fullCols = cols - cols % kTileCols;
   for (int c0 = 0; c0 < fullCols; c0 += kTileCols) {
     const double* band = data + static_cast<size_t>(c0) * M;
     for (int r0 = 0; r0 < fullRows; r0 += 8) {
-      for (int h = 0; h < kTileCols; h += 8) {
-        __m256 v[8];
-        for (int k = 0; k < 8; ++k) {
-          const double* in = band + (h + k) * M + r0;
-          const __m128 lo = _mm256_cvtpd_ps(_mm256_loadu_pd(in));
-          const __m128 hi = _mm256_cvtpd_ps(_mm256_loadu_pd(in + 4));
-          v[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
-        }
-        transpose8(v);
-        for (int t = 0; t < 8; ++t) _mm256_storeu_ps(image + (r0 + t) * step + c0 + h, v[t]);
-      }
+      for (int k = 0; k < kTileCols; ++k)
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(band + k * M + r0) +
+                                                   kPrefetchRows * sizeof(double)),
+                     _MM_HINT_T0);
+      if constexpr (Stream) streamedTile(band + r0, M, image + r0 * step + c0, step);
+#if XSIMD_WITH_AVX2
+      else
+        floatTile(band + r0, M, image + r0 * step + c0, step);
+#endif
     }
     for (int r = fullRows; r < rows; ++r)
       for (int k = 0; k < kTileCols; ++k)
         image[r * step + c0 + k] = static_cast<float>(band[k * M + r]);
   }
+  if constexpr (Stream) _mm_sfence();
   for (int c = fullCols; c < cols; ++c) {
     const double* column = data + static_cast<size_t>(c) * M;
     for (int r = 0; r < rows; ++r) image[r * step + c] = static_cast<float>(column[r]);
   }
 }
+
+// image[r * step + c] = float(data[c * ld + r]). With SSE2 alone the
+// banded copy is the faster one where the rows are not streamed.
+void doublesToImageVector(const double* data, size_t ld, int rows, int cols, float* image,
+                          size_t step) {
+  if (streamImageRows(image, step, rows))
+    doublesToImageTiled<true>(data, ld, rows, cols, image, step);
+  else
+#if XSIMD_WITH_AVX2
+    doublesToImageTiled<false>(data, ld, rows, cols, image, step);
+#else
+    layout::doublesToImageBanded(data, ld, rows, cols, image, step);
+#endif
+}
+
+#endif
+
+#if XSIMD_WITH_AVX2
 
 void imageToDoublesAvx2(const float* image, size_t step, int rows, int cols, double* data) {
   const size_t M = static_cast<size_t>(rows);
@@ -108,7 +206,9 @@ void imageToDoublesAvx2(const float* image, size_t step, int rows, int cols, dou
   }
 }
 
-#define VORAL_LAYOUT_FLOATS doublesToImageAvx2, imageToDoublesAvx2
+#define VORAL_LAYOUT_FLOATS doublesToImageVector, imageToDoublesAvx2
+#elif XSIMD_WITH_SSE2
+#define VORAL_LAYOUT_FLOATS doublesToImageVector, layout::imageToDoublesBanded
 #else
 #define VORAL_LAYOUT_FLOATS layout::doublesToImageBanded, layout::imageToDoublesBanded
 #endif
@@ -181,28 +281,271 @@ inline void transposeBytes8(const uint8_t* src, size_t srcStep, uint8_t* dst, si
 // sets, so that every band reads the mask from memory again.
 constexpr int kMaskBlock = 64;
 
-// data[c * rows + r] = mask[r * step + c].
-void maskToBytesStaged(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
+// data[c * rows + r] = mask[r * step + c] for the rows [r0, r1) and the
+// columns [c0, c1) of the mask, whose bounds are multiples of 8.
+void maskTiles8(const uint8_t* mask, size_t step, int rows, int r0, int r1, int c0, int c1,
+                uint8_t* data) {
   const size_t M = static_cast<size_t>(rows);
-  const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
   alignas(64) uint8_t stage[kMaskBlock * kMaskBlock];
-  for (int c0 = 0; c0 < fullCols; c0 += kMaskBlock) {
-    const int C = std::min(kMaskBlock, fullCols - c0);
-    for (int r0 = 0; r0 < fullRows; r0 += kMaskBlock) {
-      const int R = std::min(kMaskBlock, fullRows - r0);
+  for (int b = c0; b < c1; b += kMaskBlock) {
+    const int C = std::min(kMaskBlock, c1 - b);
+    for (int a = r0; a < r1; a += kMaskBlock) {
+      const int R = std::min(kMaskBlock, r1 - a);
       for (int i = 0; i < R; i += 8)
         for (int j = 0; j < C; j += 8)
-          transposeBytes8(mask + (r0 + i) * step + c0 + j, step, stage + j * kMaskBlock + i,
+          transposeBytes8(mask + (a + i) * step + b + j, step, stage + j * kMaskBlock + i,
                           kMaskBlock);
       for (int k = 0; k < C; ++k)
-        std::memcpy(data + static_cast<size_t>(c0 + k) * M + r0, stage + k * kMaskBlock,
+        std::memcpy(data + static_cast<size_t>(b + k) * M + a, stage + k * kMaskBlock,
                     static_cast<size_t>(R));
     }
   }
+}
+
+// Mask rows or output columns at a stride of a multiple of 512 bytes put
+// the 64 lines that a block reads, or writes, into at most 8 of the 64 sets
+// of the L1 cache (2 at 2048 rows or columns), and the misses into the same
+// few sets do not overlap. There the blocks go in groups of kMaskGroup side
+// by side, each one a block further down the rows than the one before it,
+// their loads and stores interleaved: both the lines read and the lines
+// written then spread over kMaskGroup times as many sets. Elsewhere this
+// costs more than it saves, and the blocks go one at a time.
+constexpr int kMaskGroup = 8;
+
+inline bool crowdedMask(size_t step, int rows) {
+  return step % 512 == 0 || rows % 512 == 0;
+}
+
+// data[c * rows + r] = mask[r * step + c] over blockRows by blockCols
+// blocks of Kind, band of blocks by band. A Kind has the block's kRows and
+// kCols, a Stage in L1, fill() of a stage in kFillParts parts and drain()
+// of it into the output in kDrainParts parts.
+template <class Kind>
+void maskBlocks(const uint8_t* mask, size_t step, int rows, int blockRows, int blockCols,
+                uint8_t* data) {
+  // Blocks narrower than a cache line go down together, as many as share
+  // one, so that each line of the mask is read at once.
+  constexpr int kShare = Kind::kCols < 64 ? 64 / Kind::kCols : 1;
+  constexpr int kMost = kMaskGroup * kShare;
+  const size_t M = static_cast<size_t>(rows);
+  const int group = crowdedMask(step, rows) ? kMost : 1;
+  alignas(64) typename Kind::Stage stage[kMost];
+  for (int b0 = 0; b0 < blockCols; b0 += group) {
+    const int n = std::min(group, blockCols - b0);
+    for (int i = 0; i < blockRows; ++i) {
+      const uint8_t* in[kMost];
+      uint8_t* out[kMost];
+      for (int g = 0; g < n; ++g) {
+        const int r0 = (i + g / kShare) % blockRows * Kind::kRows, c0 = (b0 + g) * Kind::kCols;
+        in[g] = mask + r0 * step + c0;
+        out[g] = data + static_cast<size_t>(c0) * M + r0;
+      }
+      for (int part = 0; part < Kind::kFillParts; ++part)
+        for (int g = 0; g < n; ++g) Kind::fill(in[g], step, part, stage[g]);
+      for (int part = 0; part < Kind::kDrainParts; ++part)
+        for (int g = 0; g < n; ++g) Kind::drain(stage[g], part, out[g], M);
+    }
+  }
+}
+
+// The 8-by-8 tiles' block of kMaskBlock rows and columns: staged a row of
+// tiles at a time, written out four columns at a time.
+struct Tiles8Block {
+  static constexpr int kRows = kMaskBlock, kCols = kMaskBlock, kFillParts = kMaskBlock / 8,
+                       kDrainParts = kMaskBlock / 4;
+  struct Stage {
+    uint8_t bytes[kMaskBlock * kMaskBlock];
+  };
+  static void fill(const uint8_t* in, size_t step, int part, Stage& s) {
+    for (int j = 0; j < kMaskBlock; j += 8)
+      transposeBytes8(in + 8 * part * step + j, step, s.bytes + j * kMaskBlock + 8 * part,
+                      kMaskBlock);
+  }
+  static void drain(const Stage& s, int part, uint8_t* out, size_t M) {
+    for (int k = 4 * part; k < 4 * part + 4; ++k)
+      std::memcpy(out + k * M, s.bytes + k * kMaskBlock, kMaskBlock);
+  }
+};
+
+// data[c * rows + r] = mask[r * step + c]: the blocks of Kind, then the
+// 8-by-8 tiles right of and below them, then the bytes that no tile covers.
+template <class Kind>
+void maskToBytesBlocks(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
+  const int blockRows = rows / Kind::kRows, blockCols = cols / Kind::kCols;
+  maskBlocks<Kind>(mask, step, rows, blockRows, blockCols, data);
+  const int wideRows = blockRows * Kind::kRows, wideCols = blockCols * Kind::kCols;
+  const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
+  maskTiles8(mask, step, rows, 0, fullRows, wideCols, fullCols, data);
+  maskTiles8(mask, step, rows, wideRows, fullRows, 0, wideCols, data);
   copyMaskEdges(mask, step, rows, cols, data);
 }
 
-#define VORAL_LAYOUT_MASK maskToBytesStaged
+#if XSIMD_WITH_AVX2
+
+// The unpacks of 16-by-16 byte transposes for each register width: the
+// low or high halves of two registers interleaved in units of 8, 16, 32 or
+// 64 bits, lane by lane.
+inline __m256i lo8(__m256i a, __m256i b) {
+  return _mm256_unpacklo_epi8(a, b);
+}
+inline __m256i hi8(__m256i a, __m256i b) {
+  return _mm256_unpackhi_epi8(a, b);
+}
+inline __m256i lo16(__m256i a, __m256i b) {
+  return _mm256_unpacklo_epi16(a, b);
+}
+inline __m256i hi16(__m256i a, __m256i b) {
+  return _mm256_unpackhi_epi16(a, b);
+}
+inline __m256i lo32(__m256i a, __m256i b) {
+  return _mm256_unpacklo_epi32(a, b);
+}
+inline __m256i hi32(__m256i a, __m256i b) {
+  return _mm256_unpackhi_epi32(a, b);
+}
+inline __m256i lo64(__m256i a, __m256i b) {
+  return _mm256_unpacklo_epi64(a, b);
+}
+inline __m256i hi64(__m256i a, __m256i b) {
+  return _mm256_unpackhi_epi64(a, b);
+}
+#if XSIMD_WITH_AVX512BW
+inline __m512i lo8(__m512i a, __m512i b) {
+  return _mm512_unpacklo_epi8(a, b);
+}
+inline __m512i hi8(__m512i a, __m512i b) {
+  return _mm512_unpackhi_epi8(a, b);
+}
+inline __m512i lo16(__m512i a, __m512i b) {
+  return _mm512_unpacklo_epi16(a, b);
+}
+inline __m512i hi16(__m512i a, __m512i b) {
+  return _mm512_unpackhi_epi16(a, b);
+}
+inline __m512i lo32(__m512i a, __m512i b) {
+  return _mm512_unpacklo_epi32(a, b);
+}
+inline __m512i hi32(__m512i a, __m512i b) {
+  return _mm512_unpackhi_epi32(a, b);
+}
+inline __m512i lo64(__m512i a, __m512i b) {
+  return _mm512_unpacklo_epi64(a, b);
+}
+inline __m512i hi64(__m512i a, __m512i b) {
+  return _mm512_unpackhi_epi64(a, b);
+}
+#endif
+
+// 16-by-16 transposes of bytes, one in each 128-bit lane: the lane of v[t]
+// holds 16 bytes of row t, and afterwards the lane of v[k] holds column k of
+// those 16 rows (interleaving rows by bytes, then by pairs, quadruples and
+// halves).
+template <class V>
+inline void transposeBytes16(V v[16]) {
+  V a[16], b[16];
+  for (int i = 0; i < 8; ++i) {
+    a[i] = lo8(v[2 * i], v[2 * i + 1]);
+    a[i + 8] = hi8(v[2 * i], v[2 * i + 1]);
+  }
+  for (int h = 0; h < 16; h += 8)
+    for (int i = 0; i < 4; ++i) {
+      b[h + i] = lo16(a[h + 2 * i], a[h + 2 * i + 1]);
+      b[h + i + 4] = hi16(a[h + 2 * i], a[h + 2 * i + 1]);
+    }
+  for (int h = 0; h < 16; h += 4)
+    for (int i = 0; i < 2; ++i) {
+      a[h + i] = lo32(b[h + 2 * i], b[h + 2 * i + 1]);
+      a[h + i + 2] = hi32(b[h + 2 * i], b[h + 2 * i + 1]);
+    }
+  for (int h = 0; h < 16; h += 2) {
+    v[h] = lo64(a[h], a[h + 1]);
+    v[h + 1] = hi64(a[h], a[h + 1]);
+  }
+}
+
+#if XSIMD_WITH_AVX512BW
+using MaskVector = __m512i;
+
+// Columns k, 16 + k, 32 + k, 48 + k of a block from the lanes of the
+// transposed rows 0-15, 16-31, 32-47, 48-63 (s[0..3], lane l = column 16l + k):
+// a 4-by-4 transpose of 128-bit lanes, each column a whole line.
+inline void storeColumns(const __m512i s[4], uint8_t* out, size_t M) {
+  const __m512i t0 = _mm512_shuffle_i64x2(s[0], s[1], 0x44);
+  const __m512i t1 = _mm512_shuffle_i64x2(s[0], s[1], 0xEE);
+  const __m512i t2 = _mm512_shuffle_i64x2(s[2], s[3], 0x44);
+  const __m512i t3 = _mm512_shuffle_i64x2(s[2], s[3], 0xEE);
+  _mm512_storeu_si512(out, _mm512_shuffle_i64x2(t0, t2, 0x88));
+  _mm512_storeu_si512(out + 16 * M, _mm512_shuffle_i64x2(t0, t2, 0xDD));
+  _mm512_storeu_si512(out + 32 * M, _mm512_shuffle_i64x2(t1, t3, 0x88));
+  _mm512_storeu_si512(out + 48 * M, _mm512_shuffle_i64x2(t1, t3, 0xDD));
+}
+
+inline __m512i loadRow(const uint8_t* in) {
+  return _mm512_loadu_si512(in);
+}
+#else
+using MaskVector = __m256i;
+
+inline void storeHalfLine(uint8_t* out, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+}
+
+// Columns k and 16 + k of a block from the lanes of the transposed rows
+// 0-15, 16-31, 32-47, 48-63 (s[0..3], lane l = column 16l + k), each column
+// a whole line in two halves.
+inline void storeColumns(const __m256i s[4], uint8_t* out, size_t M) {
+  storeHalfLine(out, _mm256_permute2x128_si256(s[0], s[1], 0x20));
+  storeHalfLine(out + 32, _mm256_permute2x128_si256(s[2], s[3], 0x20));
+  storeHalfLine(out + 16 * M, _mm256_permute2x128_si256(s[0], s[1], 0x31));
+  storeHalfLine(out + 16 * M + 32, _mm256_permute2x128_si256(s[2], s[3], 0x31));
+}
+
+inline __m256i loadRow(const uint8_t* in) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+}
+#endif
+
+// A block is 64 rows by as many columns as a register holds bytes (64 with
+// AVX-512BW, 32 with AVX2): each row of the block is one load, each of its
+// columns 64 bytes of the output.
+constexpr int kWideRows = 64;
+constexpr int kWideCols = static_cast<int>(sizeof(MaskVector));
+
+// Transposes the rows 16q to 16q + 15 of the block at in into the lanes of
+// stage[16q] to stage[16q + 15].
+inline void stageRows(const uint8_t* in, size_t step, int q, MaskVector* stage) {
+  MaskVector v[16];
+  for (int t = 0; t < 16; ++t) v[t] = loadRow(in + (16 * q + t) * step);
+  transposeBytes16(v);
+  for (int k = 0; k < 16; ++k) stage[16 * q + k] = v[k];
+}
+
+// Writes the columns k, 16 + k, ... of a staged block to out (its column 0).
+inline void storeStaged(const MaskVector* stage, int k, uint8_t* out, size_t M) {
+  const MaskVector s[4] = {stage[k], stage[16 + k], stage[32 + k], stage[48 + k]};
+  storeColumns(s, out + k * M, M);
+}
+
+// The wide block: staged a group of 16 rows at a time, written out a
+// column of each lane at a time.
+struct WideBlock {
+  static constexpr int kRows = kWideRows, kCols = kWideCols, kFillParts = 4, kDrainParts = 16;
+  struct Stage {
+    MaskVector v[kWideRows];
+  };
+  static void fill(const uint8_t* in, size_t step, int part, Stage& s) {
+    stageRows(in, step, part, s.v);
+  }
+  static void drain(const Stage& s, int part, uint8_t* out, size_t M) {
+    storeStaged(s.v, part, out, M);
+  }
+};
+
+#define VORAL_LAYOUT_MASK maskToBytesBlocks<WideBlock>
+#else
+
+#define VORAL_LAYOUT_MASK maskToBytesBlocks<Tiles8Block>
+#endif
 #else
 #define VORAL_LAYOUT_MASK layout::maskToBytesBanded
 #endif

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
-
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,106 @@ TEST(LayoutKernels, EveryVariantEqualsTheBandedCopies) {
         std::fill(gotBytes.begin(), gotBytes.end(), 0xEE);
         k.maskToBytes(maskView[0], maskView.step1(), rows, cols, gotBytes.data());
         ASSERT_EQ(wantBytes, gotBytes) << k.name << " mask " << rows << "x" << cols;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A buffer whose first element sits `offset` bytes past a 64-byte boundary.
+template <class T>
+struct Placed {
+  Placed(size_t count, size_t offset, T fill) : storage(count * sizeof(T) + 128) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(storage.data());
+    data = reinterpret_cast<T*>(storage.data() + ((64 - base % 64) % 64 + offset));
+    std::fill(data, data + count, fill);
+  }
+  std::vector<unsigned char> storage;
+  T* data;
+};
+
+struct Shape {
+  int rows, cols, step;  // step >= cols, the stride of the image and mask rows
+  size_t offset;         // of the image, the mask and the output from a cache line
+};
+
+// Every variant against the banded copies on raw buffers for one shape,
+// with the padding of each row checked untouched.
+void expectVariantsMatchBanded(const Shape& s) {
+  const size_t n = size_t(s.rows) * s.cols, span = size_t(s.rows) * s.step;
+  const std::string where = std::to_string(s.rows) + "x" + std::to_string(s.cols) + " step " +
+                            std::to_string(s.step) + " offset " + std::to_string(s.offset);
+  std::vector<double> data(n);
+  for (size_t k = 0; k < n; ++k) data[k] = 0.37 * static_cast<double>(k % 9973) - 5.0 + 1e-9 * k;
+  Placed<float> want(span, s.offset, -2.0f), got(span, s.offset, -2.0f);
+  layout::doublesToImageBanded(data.data(), size_t(s.rows), s.rows, s.cols, want.data, s.step);
+  Placed<uint8_t> mask(span, s.offset, 0);
+  for (int r = 0; r < s.rows; ++r)
+    for (int c = 0; c < s.step; ++c) mask.data[size_t(r) * s.step + c] = uint8_t(r * 31 + c * 7);
+  std::vector<uint8_t> wantBytes(n);
+  layout::maskToBytesBanded(mask.data, s.step, s.rows, s.cols, wantBytes.data());
+  std::vector<double> wantBack(n);
+  layout::imageToDoublesBanded(want.data, s.step, s.rows, s.cols, wantBack.data());
+
+  for (const LayoutKernels& k : runnableLayoutKernels()) {
+    std::fill(got.data, got.data + span, -2.0f);
+    k.doublesToImage(data.data(), size_t(s.rows), s.rows, s.cols, got.data, s.step);
+    EXPECT_EQ(std::memcmp(want.data, got.data, span * sizeof(float)), 0)
+        << k.name << " doublesToImage " << where;
+
+    Placed<uint8_t> bytes(n, s.offset, 0xEE);
+    k.maskToBytes(mask.data, s.step, s.rows, s.cols, bytes.data);
+    EXPECT_EQ(std::memcmp(wantBytes.data(), bytes.data, n), 0)
+        << k.name << " maskToBytes " << where;
+
+    Placed<double> back(n, s.offset, 99.0);
+    k.imageToDoubles(want.data, s.step, s.rows, s.cols, back.data);
+    EXPECT_EQ(std::memcmp(wantBack.data(), back.data, n * sizeof(double)), 0)
+        << k.name << " imageToDoubles " << where;
+  }
+}
+
+// Shapes around the wide mask blocks (64 rows by 32 or 64 columns) and the
+// float tiles (8 rows by 16 columns), single rows and columns, rows wider
+// than the image, and the crowded strides: image rows of a multiple of 128
+// floats and at least 512 KiB, streamed where they start on cache lines;
+// mask rows or output columns of a multiple of 512 bytes, whose blocks go
+// in staggered groups, with fewer or more block rows than a group has
+// blocks and a last group cut short.
+TEST(LayoutKernels, EveryVariantEqualsTheBandedCopiesAroundTheWideTiles) {
+  const Shape shapes[] = {
+      {63, 64, 64, 0},       {64, 64, 64, 0},      {65, 65, 67, 0},      {127, 31, 31, 0},
+      {128, 32, 40, 16},     {129, 33, 33, 0},     {64, 96, 100, 8},     {191, 129, 130, 0},
+      {1, 200, 200, 0},      {200, 1, 1, 0},       {1, 1, 1, 0},         {72, 1000, 1024, 4},
+      {513, 256, 256, 0},    {515, 1000, 1024, 0}, {512, 2053, 2053, 0}, {512, 2053, 2053, 16},
+      {1024, 1030, 1030, 0}, {1536, 700, 704, 0},  {130, 700, 1024, 0},  {200, 1100, 1536, 8},
+      {640, 330, 512, 0},
+  };
+  for (const Shape& s : shapes) expectVariantsMatchBanded(s);
+}
+
+// Bands of rows of a tall array, as the classifier converts them, at the
+// crowded stride of 2048 columns and beside it: each band against the same
+// rows of the banded copy of the whole array.
+TEST(LayoutKernels, EveryVariantConvertsBandsOfRowsAtCrowdedStrides) {
+  const int ld = 200;
+  for (int cols : {2048, 2056}) {
+    std::vector<double> data(size_t(ld) * cols);
+    for (size_t k = 0; k < data.size(); ++k) data[k] = 1e-3 * static_cast<double>(k % 65521) - 7.0;
+    Placed<float> whole(size_t(ld) * cols, 0, 0.0f);
+    layout::doublesToImageBanded(data.data(), ld, ld, cols, whole.data, cols);
+    for (const LayoutKernels& k : runnableLayoutKernels()) {
+      for (int r0 : {0, 32, 167}) {
+        const int rows = std::min(32, ld - r0);
+        Placed<float> band(size_t(rows) * cols, 0, -2.0f);
+        k.doublesToImage(data.data() + r0, ld, rows, cols, band.data, cols);
+        EXPECT_EQ(std::memcmp(whole.data + size_t(r0) * cols, band.data,
+                              size_t(rows) * cols * sizeof(float)),
+                  0)
+            << k.name << " rows " << r0 << ".." << r0 + rows << " of " << ld << "x" << cols;
       }
     }
   }
