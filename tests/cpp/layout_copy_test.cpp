@@ -166,7 +166,8 @@ void expectVariantsMatchBanded(const Shape& s) {
     EXPECT_EQ(std::memcmp(wantBytes.data(), bytes.data, n), 0)
         << k.name << " maskToBytes " << where;
 
-    Placed<double> back(n, s.offset, 99.0);
+    // Twice the offset for the doubles, which keeps them aligned to theirs.
+    Placed<double> back(n, 2 * s.offset, 99.0);
     k.imageToDoubles(want.data, s.step, s.rows, s.cols, back.data);
     EXPECT_EQ(std::memcmp(wantBack.data(), back.data, n * sizeof(double)), 0)
         << k.name << " imageToDoubles " << where;
