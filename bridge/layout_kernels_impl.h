@@ -32,6 +32,7 @@
 #include "bridge/layout_copy.h"
 #include "bridge/layout_kernels.h"
 #include "bridge/mask_edges.h"
+#include "engine/tile_transposes.h"
 
 namespace VORAL_SIMD_NAMESPACE {
 
@@ -55,25 +56,6 @@ inline bool streamImageRows(const float* image, size_t step, int rows) {
 #endif
 
 #if XSIMD_WITH_AVX2
-
-// Transposes the 8-by-8 tile held as v[0..7] (v[k][i] = element (i, k)).
-inline void transpose8(__m256 v[8]) {
-  __m256 t[8], u[8];
-  for (int k = 0; k < 8; k += 2) {
-    t[k] = _mm256_unpacklo_ps(v[k], v[k + 1]);
-    t[k + 1] = _mm256_unpackhi_ps(v[k], v[k + 1]);
-  }
-  for (int k = 0; k < 8; k += 4) {
-    u[k] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
-    u[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
-    u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
-    u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
-  }
-  for (int k = 0; k < 4; ++k) {
-    v[k] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x20);
-    v[k + 4] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x31);
-  }
-}
 
 // image[t * step + k] = float(in[k * M + t]) for a tile of 8 rows by 16
 // columns: each column gives one cache line of doubles and each row
@@ -382,87 +364,8 @@ void maskToBytesBlocks(const uint8_t* mask, size_t step, int rows, int cols, uin
 
 #if XSIMD_WITH_AVX2
 
-// The unpacks of 16-by-16 byte transposes for each register width: the
-// low or high halves of two registers interleaved in units of 8, 16, 32 or
-// 64 bits, lane by lane.
-inline __m256i lo8(__m256i a, __m256i b) {
-  return _mm256_unpacklo_epi8(a, b);
-}
-inline __m256i hi8(__m256i a, __m256i b) {
-  return _mm256_unpackhi_epi8(a, b);
-}
-inline __m256i lo16(__m256i a, __m256i b) {
-  return _mm256_unpacklo_epi16(a, b);
-}
-inline __m256i hi16(__m256i a, __m256i b) {
-  return _mm256_unpackhi_epi16(a, b);
-}
-inline __m256i lo32(__m256i a, __m256i b) {
-  return _mm256_unpacklo_epi32(a, b);
-}
-inline __m256i hi32(__m256i a, __m256i b) {
-  return _mm256_unpackhi_epi32(a, b);
-}
-inline __m256i lo64(__m256i a, __m256i b) {
-  return _mm256_unpacklo_epi64(a, b);
-}
-inline __m256i hi64(__m256i a, __m256i b) {
-  return _mm256_unpackhi_epi64(a, b);
-}
-#if XSIMD_WITH_AVX512BW
-inline __m512i lo8(__m512i a, __m512i b) {
-  return _mm512_unpacklo_epi8(a, b);
-}
-inline __m512i hi8(__m512i a, __m512i b) {
-  return _mm512_unpackhi_epi8(a, b);
-}
-inline __m512i lo16(__m512i a, __m512i b) {
-  return _mm512_unpacklo_epi16(a, b);
-}
-inline __m512i hi16(__m512i a, __m512i b) {
-  return _mm512_unpackhi_epi16(a, b);
-}
-inline __m512i lo32(__m512i a, __m512i b) {
-  return _mm512_unpacklo_epi32(a, b);
-}
-inline __m512i hi32(__m512i a, __m512i b) {
-  return _mm512_unpackhi_epi32(a, b);
-}
-inline __m512i lo64(__m512i a, __m512i b) {
-  return _mm512_unpacklo_epi64(a, b);
-}
-inline __m512i hi64(__m512i a, __m512i b) {
-  return _mm512_unpackhi_epi64(a, b);
-}
-#endif
-
-// 16-by-16 transposes of bytes, one in each 128-bit lane: the lane of v[t]
-// holds 16 bytes of row t, and afterwards the lane of v[k] holds column k of
-// those 16 rows (interleaving rows by bytes, then by pairs, quadruples and
-// halves).
-template <class V>
-inline void transposeBytes16(V v[16]) {
-  V a[16], b[16];
-  for (int i = 0; i < 8; ++i) {
-    a[i] = lo8(v[2 * i], v[2 * i + 1]);
-    a[i + 8] = hi8(v[2 * i], v[2 * i + 1]);
-  }
-  for (int h = 0; h < 16; h += 8)
-    for (int i = 0; i < 4; ++i) {
-      b[h + i] = lo16(a[h + 2 * i], a[h + 2 * i + 1]);
-      b[h + i + 4] = hi16(a[h + 2 * i], a[h + 2 * i + 1]);
-    }
-  for (int h = 0; h < 16; h += 4)
-    for (int i = 0; i < 2; ++i) {
-      a[h + i] = lo32(b[h + 2 * i], b[h + 2 * i + 1]);
-      a[h + i + 2] = hi32(b[h + 2 * i], b[h + 2 * i + 1]);
-    }
-  for (int h = 0; h < 16; h += 2) {
-    v[h] = lo64(a[h], a[h + 1]);
-    v[h + 1] = hi64(a[h], a[h + 1]);
-  }
-}
-
+// The mask's 16-by-16 byte tiles are transposed by transposeBytes16
+// (engine/tile_transposes.h).
 #if XSIMD_WITH_AVX512BW
 using MaskVector = __m512i;
 

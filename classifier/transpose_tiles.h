@@ -1,26 +1,14 @@
-// In-register transposes of square tiles for the interleaved layout: an
-// L-by-L tile of floats (L the lanes of the target's float batch) and 16
-// rows of L bytes, with a plain loop where a target has no transpose.
-// Compiled for one target by its kernel file (see engine/simd_target.h).
+// The tiles of the interleaved layout, for one target (see
+// engine/simd_target.h): an L-by-L tile of floats (L the lanes of the
+// target's float batch), squared or not, and 16 rows of L bytes, loaded and
+// stored around the register transposes of engine/tile_transposes.h, with a
+// plain loop where a target has no transpose.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-#if XSIMD_WITH_SSE2
-#include <immintrin.h>
-#endif
-#if XSIMD_WITH_NEON64
-#include <arm_neon.h>
-#endif
-
-// The tiles' loops unrolled, so that they stay in registers (GCC's -O2
-// leaves them rolled, and the tile then goes through memory).
-#if defined(__GNUC__)
-#define VORAL_UNROLL _Pragma("GCC unroll 16")
-#else
-#define VORAL_UNROLL
-#endif
+#include "engine/tile_transposes.h"
 
 namespace VORAL_SIMD_NAMESPACE {
 
@@ -30,62 +18,29 @@ template <int L>
 inline void transposeFloatTile(const float* const* rows, bool square, float* dst) {
 #if XSIMD_WITH_AVX512F
   if constexpr (L == 16) {
-    __m512 v[16], t[16];
+    __m512 v[16];
     VORAL_UNROLL
-    for (int k = 0; k < 16; ++k) v[k] = _mm512_loadu_ps(rows[k]);
-    if (square) VORAL_UNROLL
-    for (int k = 0; k < 16; ++k) v[k] = _mm512_mul_ps(v[k], v[k]);
-    VORAL_UNROLL
-    for (int k = 0; k < 16; k += 2) {
-      t[k] = _mm512_unpacklo_ps(v[k], v[k + 1]);
-      t[k + 1] = _mm512_unpackhi_ps(v[k], v[k + 1]);
+    for (int k = 0; k < 16; ++k) {
+      v[k] = _mm512_loadu_ps(rows[k]);
+      if (square) v[k] = _mm512_mul_ps(v[k], v[k]);
     }
-    // v[4i + m], 128-bit lane j: rows 4i .. 4i + 3 of column 4j + m.
+    transpose16(v);
     VORAL_UNROLL
-    for (int k = 0; k < 16; k += 4) {
-      v[k] = _mm512_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
-      v[k + 1] = _mm512_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
-      v[k + 2] = _mm512_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
-      v[k + 3] = _mm512_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
-    }
-    VORAL_UNROLL
-    for (int m = 0; m < 4; ++m) {
-      const __m512 a02 = _mm512_shuffle_f32x4(v[m], v[4 + m], 0x88);
-      const __m512 a13 = _mm512_shuffle_f32x4(v[m], v[4 + m], 0xDD);
-      const __m512 b02 = _mm512_shuffle_f32x4(v[8 + m], v[12 + m], 0x88);
-      const __m512 b13 = _mm512_shuffle_f32x4(v[8 + m], v[12 + m], 0xDD);
-      _mm512_storeu_ps(dst + (m)*16, _mm512_shuffle_f32x4(a02, b02, 0x88));
-      _mm512_storeu_ps(dst + (8 + m) * 16, _mm512_shuffle_f32x4(a02, b02, 0xDD));
-      _mm512_storeu_ps(dst + (4 + m) * 16, _mm512_shuffle_f32x4(a13, b13, 0x88));
-      _mm512_storeu_ps(dst + (12 + m) * 16, _mm512_shuffle_f32x4(a13, b13, 0xDD));
-    }
+    for (int u = 0; u < 16; ++u) _mm512_storeu_ps(dst + u * 16, v[u]);
     return;
   }
 #endif
 #if XSIMD_WITH_AVX
   if constexpr (L == 8) {
-    __m256 v[8], t[8];
+    __m256 v[8];
     VORAL_UNROLL
-    for (int k = 0; k < 8; ++k) v[k] = _mm256_loadu_ps(rows[k]);
-    if (square) VORAL_UNROLL
-    for (int k = 0; k < 8; ++k) v[k] = _mm256_mul_ps(v[k], v[k]);
-    VORAL_UNROLL
-    for (int k = 0; k < 8; k += 2) {
-      t[k] = _mm256_unpacklo_ps(v[k], v[k + 1]);
-      t[k + 1] = _mm256_unpackhi_ps(v[k], v[k + 1]);
+    for (int k = 0; k < 8; ++k) {
+      v[k] = _mm256_loadu_ps(rows[k]);
+      if (square) v[k] = _mm256_mul_ps(v[k], v[k]);
     }
+    transpose8(v);
     VORAL_UNROLL
-    for (int k = 0; k < 8; k += 4) {
-      v[k] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
-      v[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
-      v[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
-      v[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
-    }
-    VORAL_UNROLL
-    for (int k = 0; k < 4; ++k) {
-      _mm256_storeu_ps(dst + k * 8, _mm256_permute2f128_ps(v[k], v[k + 4], 0x20));
-      _mm256_storeu_ps(dst + (k + 4) * 8, _mm256_permute2f128_ps(v[k], v[k + 4], 0x31));
-    }
+    for (int u = 0; u < 8; ++u) _mm256_storeu_ps(dst + u * 8, v[u]);
     return;
   }
 #endif
@@ -124,9 +79,8 @@ inline void transposeFloatTile(const float* const* rows, bool square, float* dst
     return;
   }
 #endif
-  VORAL_UNROLL
-  for (int u = 0; u < L; ++u) VORAL_UNROLL
-  for (int k = 0; k < L; ++k) dst[u * L + k] = square ? rows[k][u] * rows[k][u] : rows[k][u];
+  for (int u = 0; u < L; ++u)
+    for (int k = 0; k < L; ++k) dst[u * L + k] = square ? rows[k][u] * rows[k][u] : rows[k][u];
 }
 
 // rows[k][t] = tile[t * L + k] for t < 16 and k < L (L = 4, 8 or 16): 16
@@ -135,7 +89,7 @@ template <int L>
 inline void transposeByteTile(const uint8_t* tile, uint8_t* const* rows) {
   static_assert(L == 4 || L == 8 || L == 16, "4, 8 or 16 lanes");
 #if XSIMD_WITH_SSE2
-  __m128i x[16], y[16];
+  __m128i x[16];
   VORAL_UNROLL
   for (int t = 0; t < 16; ++t) {
     if constexpr (L == 16) {
@@ -148,21 +102,11 @@ inline void transposeByteTile(const uint8_t* tile, uint8_t* const* rows) {
       x[t] = _mm_cvtsi32_si128(word);
     }
   }
-  // Four perfect shuffles of the 16 rows transpose them.
-  VORAL_UNROLL
-  for (int round = 0; round < 4; ++round) {
-    VORAL_UNROLL
-    for (int i = 0; i < 8; ++i) {
-      y[2 * i] = _mm_unpacklo_epi8(x[i], x[i + 8]);
-      y[2 * i + 1] = _mm_unpackhi_epi8(x[i], x[i + 8]);
-    }
-    VORAL_UNROLL
-    for (int i = 0; i < 16; ++i) x[i] = y[i];
-  }
+  transposeBytes16(x);
   VORAL_UNROLL
   for (int k = 0; k < L; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k]), x[k]);
 #elif XSIMD_WITH_NEON64
-  uint8x16_t x[16], y[16];
+  uint8x16_t x[16];
   VORAL_UNROLL
   for (int t = 0; t < 16; ++t) {
     if constexpr (L == 16) {
@@ -175,16 +119,7 @@ inline void transposeByteTile(const uint8_t* tile, uint8_t* const* rows) {
       x[t] = vreinterpretq_u8_u32(vsetq_lane_u32(word, vdupq_n_u32(0), 0));
     }
   }
-  VORAL_UNROLL
-  for (int round = 0; round < 4; ++round) {
-    VORAL_UNROLL
-    for (int i = 0; i < 8; ++i) {
-      y[2 * i] = vzip1q_u8(x[i], x[i + 8]);
-      y[2 * i + 1] = vzip2q_u8(x[i], x[i + 8]);
-    }
-    VORAL_UNROLL
-    for (int i = 0; i < 16; ++i) x[i] = y[i];
-  }
+  transposeBytes16(x);
   VORAL_UNROLL
   for (int k = 0; k < L; ++k) vst1q_u8(rows[k], x[k]);
 #else
