@@ -23,15 +23,10 @@
 #include "classifier/decision_rule.h"
 #include "classifier/interleaved_runs.h"
 #include "classifier/transpose_tiles.h"
+#include "engine/inline_hints.h"
 #include "engine/ln2.h"
 #include "engine/log_float_simd.h"
 #include "engine/xsimd_compat.h"
-
-#if defined(_MSC_VER)
-#define VORAL_SUMS_INLINE __forceinline
-#else
-#define VORAL_SUMS_INLINE inline __attribute__((always_inline))
-#endif
 
 namespace VORAL_SIMD_NAMESPACE {
 
@@ -102,8 +97,8 @@ void interleaveKernel(const float* row, int count, int P, int N, bool square, fl
 // vector it reads is one aligned line of the interleaved block. NT is N when
 // it is known at compile time (the loops are then unrolled), 0 otherwise.
 template <class A, int G, int NT>
-VORAL_SUMS_INLINE void sumInterleavedGroups(const float* sq, const float* lg, size_t stride,
-                                            int Nrun, int t, float* sumSq, float* sumLog) {
+VORAL_FORCE_INLINE void sumInterleavedGroups(const float* sq, const float* lg, size_t stride,
+                                             int Nrun, int t, float* sumSq, float* sumLog) {
   using B = FloatBatch<A>;
   constexpr int L = static_cast<int>(B::size);
   const int N = NT > 0 ? NT : Nrun;
@@ -222,12 +217,10 @@ FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
 // The plain computation for the lanes of the batch at j whose bits are set
 // in `open`: kept out of line, so that the loop of the fast test stays in
 // registers.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-inline void
-settleOpenLanes(const float* sumSq, const float* sumLog, int j, uint32_t open, float N2,
-                float limit, uint8_t homogeneous, uint8_t heterogeneous, uint8_t* out) {
+VORAL_NOINLINE inline void settleOpenLanes(const float* sumSq, const float* sumLog, int j,
+                                           uint32_t open, float N2, float limit,
+                                           uint8_t homogeneous, uint8_t heterogeneous,
+                                           uint8_t* out) {
   while (open != 0) {
     const int k = lowestBit(open);
     out[j + k] = exactDecision(sumSq[j + k], sumLog[j + k], N2, limit, homogeneous, heterogeneous);

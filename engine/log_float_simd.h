@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/inline_hints.h"
 #include "engine/log_float.h"
 #include "engine/log_float_core.h"
 #include "engine/log_float_quotient.h"
@@ -32,13 +33,8 @@
 // The evaluation helpers are inlined (a call would pass the batches through
 // memory); the paths for special lanes and for lanes near a midpoint are out of
 // line, so that the common path stays short inside a caller's loop.
-#if defined(_MSC_VER)
-#define VORAL_LOG_FLOAT_INLINE __forceinline
-#define VORAL_LOG_FLOAT_NOINLINE __declspec(noinline)
-#else
-#define VORAL_LOG_FLOAT_INLINE inline __attribute__((always_inline))
-#define VORAL_LOG_FLOAT_NOINLINE __attribute__((noinline))
-#endif
+#define VORAL_LOG_FLOAT_INLINE VORAL_FORCE_INLINE
+#define VORAL_LOG_FLOAT_NOINLINE VORAL_NOINLINE
 
 namespace log_float_simd {
 

@@ -13,6 +13,8 @@
 #include <xsimd/xsimd.hpp>
 #endif
 
+#include "engine/inline_hints.h"
+
 #if !defined(VORAL_FLOORCLAMP_PLAIN) && defined(XSIMD_WITH_SSE2) && \
     (XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64)
 #define VORAL_DOUBLE_LANES 1
@@ -20,11 +22,7 @@
 // A pass's vector loop kept inside the pass's own function: some xsimd
 // releases make GCC leave it out of line, where the check for vector code
 // (tests/vectorised_check.sh) would not find it.
-#if defined(_MSC_VER)
-#define VORAL_LANES_INLINE __forceinline
-#else
-#define VORAL_LANES_INLINE inline __attribute__((always_inline))
-#endif
+#define VORAL_LANES_INLINE VORAL_FORCE_INLINE
 
 using DoubleLanes = xsimd::batch<double, xsimd::default_arch>;
 
