@@ -8,6 +8,7 @@
 #include "classifier/block_kernels.h"
 #include "classifier/classify_homogeneity_testing.h"
 #include "classifier/interleaved_runs.h"
+#include "engine/element_ops.h"
 #include "engine/log_float.h"
 #include "engine/sliding_block_window.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 // Block positions handled per kernel call: their sums stay in L1.
 constexpr int kRun = 512;
-
-// The squares of a row.
-void squareRow(const float* in, float* out, int count) {
-  for (int k = 0; k < count; ++k) out[k] = in[k] * in[k];
-}
 
 // Writes the ring rows of a window: the logarithm of every element, or its
 // square, and for a variant of more than one lane each run of the row
@@ -35,7 +31,7 @@ struct InterleavingOp {
     const float* in = src[0];
     if (runs->lanes == 1) {
       if (square) {
-        squareRow(in, dst[0], src.cols);
+        SquareOp()(src, dst);
       } else {
         kernels->logRow(in, dst[0], src.cols);
       }
