@@ -18,6 +18,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "bridge/column_major_mask.h"
 #include "bridge/column_major_rows.h"
 #include "bridge/layout_kernels.h"
 #include "classifier/block_kernels.h"
@@ -169,6 +170,10 @@ int main(int argc, char** argv) {
     // converted at once where one is needed.
     const int bandRows = ColumnMajorRows::kBandRows;
     cv::Mat_<float> band(bandRows, side);
+    // The gateway writes the mask into the result in bands of rows as they
+    // are decided (bridge/column_major_mask.h): the band is in cache.
+    const int maskBandRows = ColumnMajorMask::kBandRows;
+    cv::Mat_<uchar> maskBand = cv::Mat_<uchar>(maskBandRows, side + 64, uchar(1)).colRange(0, side);
     for (const LayoutKernels& k : runnableLayoutKernels()) {
       const double in = medianSeconds(
           [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
@@ -178,13 +183,25 @@ int main(int argc, char** argv) {
                            band.step1());
         gSink = band(0, side / 2);
       });
-      const double out =
-          medianSeconds([&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data()); });
+      const double out = medianSeconds(
+          [&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data(), size_t(side)); });
+      const double outBands = medianSeconds([&] {
+        // Bands on the output's cache lines after the first, as the sink cuts them.
+        const int first =
+            maskBandRows - static_cast<int>(reinterpret_cast<uintptr_t>(bytes.data()) % 64);
+        for (int r0 = 0, r1 = std::min(first, side); r0 < side;
+             r0 = r1, r1 = std::min(r1 + maskBandRows, side))
+          k.maskToBytes(maskBand[0], maskBand.step1(), r1 - r0, side, bytes.data() + r0,
+                        size_t(side));
+        gSink = bytes[bytes.size() / 3];
+      });
       std::printf(
           "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
-          "(x%.2f)  mask output %.3f (x%.2f of the copy)\n",
+          "(x%.2f)\n            mask output: whole mask %.3f (x%.2f of the copy), in bands of %d "
+          "rows %.3f (x%.2f)\n",
           k.name, in / pixels * 1e9, in / plainPass, bandRows, inBands / pixels * 1e9,
-          inBands / plainPass, out / pixels * 1e9, out / byteCopy);
+          inBands / plainPass, out / pixels * 1e9, out / byteCopy, maskBandRows,
+          outBands / pixels * 1e9, outBands / byteCopy);
     }
 
     int lanes = 0;
