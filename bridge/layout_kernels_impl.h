@@ -290,8 +290,9 @@ void maskTiles8(const uint8_t* mask, size_t step, size_t ld, int r0, int r1, int
 // few sets do not overlap. There the blocks go in groups of kMaskGroup side
 // by side, each one a block further down the rows than the one before it,
 // their loads and stores interleaved: both the lines read and the lines
-// written then spread over kMaskGroup times as many sets. Elsewhere this
-// costs more than it saves, and the blocks go one at a time.
+// written then spread over kMaskGroup times as many sets. Elsewhere, and in
+// a band of one row of blocks (nothing to stagger), this costs more than it
+// saves, and the blocks go one at a time.
 constexpr int kMaskGroup = 8;
 
 inline bool crowdedMask(size_t step, size_t ld) {
@@ -341,7 +342,7 @@ void maskBlockBands(const uint8_t* mask, size_t step, size_t ld, int blockRows, 
   constexpr int kShare = Kind::kCols < 64 ? 64 / Kind::kCols : 1;
   constexpr int kMost = kMaskGroup * kShare;
   const size_t M = ld;
-  const int group = crowdedMask(step, ld) ? kMost : 1;
+  const int group = crowdedMask(step, ld) && blockRows > 1 ? kMost : 1;
   alignas(64) typename Kind::Stage stage[kMost];
   for (int b0 = 0; b0 < blockCols; b0 += group) {
     const int n = std::min(group, blockCols - b0);
