@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <opencv2/core.hpp>
 
 #include "bridge/column_major_mask.h"
@@ -144,6 +148,22 @@ int main(int argc, char** argv) {
     });
     std::printf("  bounds: plain double->float pass %.3f, byte copy of the mask %.3f\n",
                 plainPass / pixels * 1e9, byteCopy / pixels * 1e9);
+#if defined(__SSE2__)
+    // The mask output writes the result with non-temporal stores where its
+    // columns start on cache lines, so it goes to memory, while the copy's
+    // destination stays in the cache: the same bytes written with such
+    // stores are the memory's bound.
+    const double streamedFill = medianSeconds([&] {
+      const __m128i v = _mm_set1_epi8(1);
+      uint8_t* p = bytes.data() + (64 - reinterpret_cast<uintptr_t>(bytes.data()) % 64) % 64;
+      for (uint8_t* end = bytes.data() + bytes.size() - 64; p <= end; p += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+      _mm_sfence();
+      gSink = bytes[bytes.size() / 3];
+    });
+    std::printf("          non-temporal fill of the mask's bytes %.3f\n",
+                streamedFill / pixels * 1e9);
+#endif
     // The border fill of the classification against filling the whole mask
     // (the decisions overwrite its interior), at N = 7.
     const double wholeFill = medianSeconds([&] {
