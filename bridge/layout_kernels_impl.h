@@ -330,6 +330,25 @@ inline void storeLine(uint8_t* out, const uint8_t* in) {
   std::memcpy(out, in, 64);
 }
 
+// Asks for the output lines of the columns that drain part `part` of a
+// block at out writes. Ordinary stores of whole columns, each a line or two
+// at a stride of the output's rows, otherwise wait for each line in turn:
+// at 2056 rows, asked for a block ahead, a band is written about ten times
+// faster.
+template <class Kind>
+inline void prefetchColumns(const uint8_t* out, int part, size_t M) {
+#if XSIMD_WITH_SSE2
+  constexpr int kPerPart = Kind::kCols / Kind::kDrainParts;
+  for (int k = part * kPerPart; k < (part + 1) * kPerPart; ++k) {
+    const char* column = reinterpret_cast<const char*>(out + k * M);
+    _mm_prefetch(column, _MM_HINT_T0);
+    _mm_prefetch(column + Kind::kRows - 1, _MM_HINT_T0);
+  }
+#else
+  (void)out, (void)part, (void)M;
+#endif
+}
+
 // data[c * ld + r] = mask[r * step + c] over blockRows by blockCols
 // blocks of Kind, band of blocks by band. A Kind has the block's kRows and
 // kCols, a Stage in L1, fill() of a stage in kFillParts parts and
@@ -354,10 +373,21 @@ void maskBlockBands(const uint8_t* mask, size_t step, size_t ld, int blockRows, 
         in[g] = mask + r0 * step + c0;
         out[g] = data + static_cast<size_t>(c0) * M + r0;
       }
+      // One block at a time with ordinary stores: the next block's output
+      // lines are asked for while this one drains.
+      const uint8_t* next = nullptr;
+      if (!Stream && group == 1) {
+        if (i + 1 < blockRows)
+          next = out[0] + Kind::kRows;
+        else if (b0 + 1 < blockCols)
+          next = data + static_cast<size_t>(b0 + 1) * Kind::kCols * M;
+      }
       for (int part = 0; part < Kind::kFillParts; ++part)
         for (int g = 0; g < n; ++g) Kind::fill(in[g], step, part, stage[g]);
-      for (int part = 0; part < Kind::kDrainParts; ++part)
+      for (int part = 0; part < Kind::kDrainParts; ++part) {
         for (int g = 0; g < n; ++g) Kind::template drain<Stream>(stage[g], part, out[g], M);
+        if (next != nullptr) prefetchColumns<Kind>(next, part, M);
+      }
     }
   }
 }
