@@ -251,30 +251,42 @@ constexpr bool takesFusedAvx2Path() {
 }
 
 #if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
-// The integer constants of the path below, read through a pointer that the
-// compiler cannot see through: GCC otherwise builds each one in a general
-// register and moves it across (two operations on the vector pipes, in every
-// iteration of a loop around a call), where a broadcast from memory takes a
-// load alone.
-struct FusedAvx2Constants {
-  uint64_t field;   // m's field, as in widenReducedMantissa
-  uint64_t base;    // m's float bits and the exponent rebias, shifted
-  uint64_t magic;   // 2^52, as in widenBiasedInt
-  uint64_t offset;  // the rounding offset of evaluateReduced
-  uint32_t one, normalOffset, normalLimit, low, bias, nearMask, sign;
+// The integer constants of the path below, whole vectors read through a
+// pointer that the compiler cannot see through: GCC otherwise builds each one in
+// a general register and moves it across (two operations on the vector pipes,
+// in every iteration of a loop around a call), where an operand in memory
+// rides with the operation that reads it.
+struct ConstantRow64 {
+  uint64_t lanes[4];
+};
+struct ConstantRow32 {
+  uint32_t lanes[8];
+};
+constexpr ConstantRow64 row64(uint64_t v) {
+  return {{v, v, v, v}};
+}
+constexpr ConstantRow32 row32(uint32_t v) {
+  return {{v, v, v, v, v, v, v, v}};
+}
+struct alignas(32) FusedAvx2Constants {
+  ConstantRow64 field;   // m's field, as in widenReducedMantissa
+  ConstantRow64 base;    // m's float bits and the exponent rebias, shifted
+  ConstantRow64 magic;   // 2^52, as in widenBiasedInt
+  ConstantRow64 offset;  // the rounding offset of evaluateReduced
+  ConstantRow32 one, normalOffset, normalLimit, low, bias, nearMask, sign;
 };
 static constexpr FusedAvx2Constants kFusedAvx2Constants = {
-    0x000fffffe0000000,
-    (uint64_t{log_float_quotient::kReducedLowBits} << 29) + (uint64_t{896} << 52),
-    0x4330000000000000,
-    log_float_core::kNearOffset - (uint64_t{896} << 52),
-    0x3f800000u,
-    0x7f800000u,
-    0x80000000u + 0x7f000000u,
-    log_float_quotient::kReducedLowBits,
-    uint32_t{log_float_core::kExponentBias},
-    static_cast<uint32_t>(log_float_core::kNearMask),
-    0x80000000u};
+    row64(0x000fffffe0000000),
+    row64((uint64_t{log_float_quotient::kReducedLowBits} << 29) + (uint64_t{896} << 52)),
+    row64(0x4330000000000000),
+    row64(log_float_core::kNearOffset - (uint64_t{896} << 52)),
+    row32(0x3f800000u),
+    row32(0x7f800000u),
+    row32(0x80000000u + 0x7f000000u),
+    row32(log_float_quotient::kReducedLowBits),
+    row32(uint32_t{log_float_core::kExponentBias}),
+    row32(static_cast<uint32_t>(log_float_core::kNearMask)),
+    row32(0x80000000u)};
 
 template <class Arch>
 VORAL_LOG_FLOAT_INLINE const FusedAvx2Constants* fusedAvx2Constants() {
@@ -285,14 +297,9 @@ VORAL_LOG_FLOAT_INLINE const FusedAvx2Constants* fusedAvx2Constants() {
   return c;
 }
 
-template <class Arch>
-VORAL_LOG_FLOAT_INLINE __m256i broadcast64(uint64_t bits) {
-  return _mm256_set1_epi64x(static_cast<int64_t>(bits));
-}
-
-template <class Arch>
-VORAL_LOG_FLOAT_INLINE __m256i broadcast32(uint32_t bits) {
-  return _mm256_set1_epi32(static_cast<int32_t>(bits));
+template <class Arch, class Row>
+VORAL_LOG_FLOAT_INLINE __m256i loadRow(const Row& row) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(row.lanes));
 }
 
 // The common path of logFloat below on AVX2 with FMA, the same steps in AVX2's
@@ -310,25 +317,25 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatFusedAvx2(
   static_assert(reducedLowBits<Arch>() == log_float_quotient::kReducedLowBits, "quotient form");
   const FusedAvx2Constants* c = fusedAvx2Constants<Arch>();
   const __m256i xb = _mm256_castps_si256(x);
-  const __m256i one = broadcast32<Arch>(c->one);
+  const __m256i one = loadRow<Arch>(c->one);
   // Normal positive finite and not 1, as in logFloat below.
-  const __m256i normal = _mm256_cmpgt_epi32(
-      broadcast32<Arch>(c->normalLimit), _mm256_add_epi32(xb, broadcast32<Arch>(c->normalOffset)));
+  const __m256i normal = _mm256_cmpgt_epi32(loadRow<Arch>(c->normalLimit),
+                                            _mm256_add_epi32(xb, loadRow<Arch>(c->normalOffset)));
   const __m256i regular = _mm256_andnot_si256(_mm256_cmpeq_epi32(xb, one), normal);
   if (_mm256_movemask_ps(_mm256_castsi256_ps(regular)) != 0xff) return logFloatAnyInput<Arch>(x);
 
-  const __m256i reduced = _mm256_sub_epi32(xb, broadcast32<Arch>(c->low));
-  const __m256i kb = _mm256_add_epi32(_mm256_srai_epi32(reduced, 23), broadcast32<Arch>(c->bias));
+  const __m256i reduced = _mm256_sub_epi32(xb, loadRow<Arch>(c->low));
+  const __m256i kb = _mm256_add_epi32(_mm256_srai_epi32(reduced, 23), loadRow<Arch>(c->bias));
   // m as in widenReducedMantissa, the even lanes' e shifted up to bit 29, the
   // odd lanes' down.
-  const __m256i field = broadcast64<Arch>(c->field);
-  const __m256i base = broadcast64<Arch>(c->base);
+  const __m256i field = loadRow<Arch>(c->field);
+  const __m256i base = loadRow<Arch>(c->base);
   const __m256d mEven = _mm256_castsi256_pd(
       _mm256_add_epi64(_mm256_and_si256(_mm256_slli_epi64(reduced, 29), field), base));
   const __m256d mOdd = _mm256_castsi256_pd(
       _mm256_add_epi64(_mm256_and_si256(_mm256_srli_epi64(reduced, 3), field), base));
   // k as in widenBiasedInt: 2^52 + kb, the high word put in by a blend.
-  const __m256i magic = broadcast64<Arch>(c->magic);
+  const __m256i magic = loadRow<Arch>(c->magic);
   const __m256d magicBias = _mm256_set1_pd(4503599627370496.0 + kExponentBias);
   const __m256d kEven =
       _mm256_sub_pd(_mm256_castsi256_pd(_mm256_blend_epi32(kb, magic, 0xaa)), magicBias);
@@ -339,15 +346,15 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatFusedAvx2(
   // The rounding and the midpoint test of evaluateReduced: the odd lanes'
   // bits 29..60 shifted by 3 land in the high words, their 32 low bits
   // shifted by 32.
-  const __m256i offset = broadcast64<Arch>(c->offset);
+  const __m256i offset = loadRow<Arch>(c->offset);
   const __m256i vEven = _mm256_add_epi64(_mm256_castpd_si256(yEven), offset);
   const __m256i vOdd = _mm256_add_epi64(_mm256_castpd_si256(yOdd), offset);
   const __m256i rounded =
       _mm256_blend_epi32(_mm256_srli_epi64(vEven, 29), _mm256_slli_epi64(vOdd, 3), 0xaa);
   const __m256i distance = _mm256_and_si256(
-      _mm256_blend_epi32(vEven, _mm256_slli_epi64(vOdd, 32), 0xaa), broadcast32<Arch>(c->nearMask));
+      _mm256_blend_epi32(vEven, _mm256_slli_epi64(vOdd, 32), 0xaa), loadRow<Arch>(c->nearMask));
   // ln x < 0 exactly for x < 1.
-  const __m256i sign = _mm256_and_si256(_mm256_cmpgt_epi32(one, xb), broadcast32<Arch>(c->sign));
+  const __m256i sign = _mm256_and_si256(_mm256_cmpgt_epi32(one, xb), loadRow<Arch>(c->sign));
   const xsimd::batch<float, Arch> result(_mm256_castsi256_ps(_mm256_or_si256(rounded, sign)));
   const __m256i near = _mm256_cmpeq_epi32(distance, _mm256_setzero_si256());
   if (_mm256_movemask_ps(_mm256_castsi256_ps(near)) != 0)
