@@ -71,24 +71,38 @@ constexpr double kLn2 = ln2::kDouble;
 
 // The midpoint test is log_float_core.h's (kNearOffset, kNearMask).
 
+// The constants of logOfReduced as Real values: by default each built from its
+// double where it is used; a vector form may read them from memory instead.
+template <class Real>
+struct Coefficients {
+  Real one, p0, p1, p2, p3, p4, ln2;
+};
+
+template <class Real>
+static inline Coefficients<Real> broadcastCoefficients() {
+  return {Real(1.0), Real(kP0), Real(kP1), Real(kP2), Real(kP3), Real(kP4), Real(kLn2)};
+}
+
 // ln(2^k m) in double from the exact m and k, as derived above. Real is double
 // or an xsimd batch of doubles; mulAdd computes a * b + c, with two roundings or
-// (a vector form on a target with fused multiply-add) one. Static, so that no
-// copy compiled for one instruction set can stand in for another's.
+// (a vector form on a target with fused multiply-add) one; c holds the
+// constants, the same values however they are read. Static, so that no copy
+// compiled for one instruction set can stand in for another's.
 template <class Real, class MulAdd = log_float_core::SeparateMulAdd>
-static inline Real logOfReduced(const Real& m, const Real& k, MulAdd mulAdd = MulAdd()) {
-  const Real f = m - Real(1.0);
-  const Real g = m + Real(1.0);
+static inline Real logOfReduced(const Real& m, const Real& k, MulAdd mulAdd = MulAdd(),
+                                const Coefficients<Real>& c = broadcastCoefficients<Real>()) {
+  const Real f = m - c.one;
+  const Real g = m + c.one;
   const Real s = f / g;
   const Real t = s * s;
   // 2s + (s t) P(t) arranged for a short dependency chain: Estrin's scheme, and
   // the leading terms summed apart from the rest.
   const Real t2 = t * t;
   const Real st = s * t;
-  const Real p01 = mulAdd(Real(kP1), t, Real(kP0));
-  const Real p234 = mulAdd(Real(kP4), t2, mulAdd(Real(kP3), t, Real(kP2)));
+  const Real p01 = mulAdd(c.p1, t, c.p0);
+  const Real p234 = mulAdd(c.p4, t2, mulAdd(c.p3, t, c.p2));
   const Real logM = mulAdd(st * t2, p234, mulAdd(st, p01, s + s));
-  return mulAdd(k, Real(kLn2), logM);
+  return mulAdd(k, c.ln2, logM);
 }
 
 }  // namespace log_float_quotient

@@ -251,17 +251,24 @@ constexpr bool takesFusedAvx2Path() {
 }
 
 #if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
-// The integer constants of the path below, whole vectors read through a
-// pointer that the compiler cannot see through: GCC otherwise builds each one in
-// a general register and moves it across (two operations on the vector pipes,
-// in every iteration of a loop around a call), where an operand in memory
-// rides with the operation that reads it.
+// The constants of the path below, whole vectors read through a pointer that
+// the compiler cannot see through: GCC otherwise builds each integer one in a
+// general register and moves it across (two operations on the vector pipes) and
+// broadcasts each double one from memory (a load of its own), in every
+// iteration of a loop around a call, where an operand in memory rides with the
+// operation that reads it.
 struct ConstantRow64 {
   uint64_t lanes[4];
 };
 struct ConstantRow32 {
   uint32_t lanes[8];
 };
+struct ConstantRowDouble {
+  double lanes[4];
+};
+constexpr ConstantRowDouble rowDouble(double v) {
+  return {{v, v, v, v}};
+}
 constexpr ConstantRow64 row64(uint64_t v) {
   return {{v, v, v, v}};
 }
@@ -269,13 +276,24 @@ constexpr ConstantRow32 row32(uint32_t v) {
   return {{v, v, v, v, v, v, v, v}};
 }
 struct alignas(32) FusedAvx2Constants {
-  ConstantRow64 field;   // m's field, as in widenReducedMantissa
-  ConstantRow64 base;    // m's float bits and the exponent rebias, shifted
-  ConstantRow64 magic;   // 2^52, as in widenBiasedInt
-  ConstantRow64 offset;  // the rounding offset of evaluateReduced
+  // The quotient form's, in the order of log_float_quotient::Coefficients.
+  ConstantRowDouble unit, p0, p1, p2, p3, p4, ln2;
+  ConstantRowDouble magicBias;  // 2^52 + kExponentBias, as in widenBiasedInt
+  ConstantRow64 field;          // m's field, as in widenReducedMantissa
+  ConstantRow64 base;           // m's float bits and the exponent rebias, shifted
+  ConstantRow64 magic;          // 2^52, as in widenBiasedInt
+  ConstantRow64 offset;         // the rounding offset of evaluateReduced
   ConstantRow32 one, normalOffset, normalLimit, low, bias, nearMask, sign;
 };
 static constexpr FusedAvx2Constants kFusedAvx2Constants = {
+    rowDouble(1.0),
+    rowDouble(log_float_quotient::kP0),
+    rowDouble(log_float_quotient::kP1),
+    rowDouble(log_float_quotient::kP2),
+    rowDouble(log_float_quotient::kP3),
+    rowDouble(log_float_quotient::kP4),
+    rowDouble(log_float_quotient::kLn2),
+    rowDouble(4503599627370496.0 + log_float_core::kExponentBias),
     row64(0x000fffffe0000000),
     row64((uint64_t{log_float_quotient::kReducedLowBits} << 29) + (uint64_t{896} << 52)),
     row64(0x4330000000000000),
@@ -302,12 +320,18 @@ VORAL_LOG_FLOAT_INLINE __m256i loadRow(const Row& row) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(row.lanes));
 }
 
+template <class Arch>
+VORAL_LOG_FLOAT_INLINE __m256d loadRow(const ConstantRowDouble& row) {
+  return _mm256_load_pd(row.lanes);
+}
+
 // The common path of logFloat below on AVX2 with FMA, the same steps in AVX2's
 // own operations, which fold pairs of them where the generic form takes two
 // (vpblendd for a mask and an or, a shift that lands the odd lanes' result in
-// the high halves) and read the integer constants from memory: the evaluation
-// is the quotient form with the same fused operations as evaluateHalf, so the
-// double results and the lanes sent to the exact path are the same.
+// the high halves) and read their constants as operands in memory: the
+// evaluation is the quotient form with the same fused operations and the same
+// constants as evaluateHalf, so the double results and the lanes sent to the
+// exact path are the same.
 template <class Arch>
 VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatFusedAvx2(
     const xsimd::batch<float, Arch>& x) {
@@ -336,13 +360,19 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatFusedAvx2(
       _mm256_add_epi64(_mm256_and_si256(_mm256_srli_epi64(reduced, 3), field), base));
   // k as in widenBiasedInt: 2^52 + kb, the high word put in by a blend.
   const __m256i magic = loadRow<Arch>(c->magic);
-  const __m256d magicBias = _mm256_set1_pd(4503599627370496.0 + kExponentBias);
+  const __m256d magicBias = loadRow<Arch>(c->magicBias);
   const __m256d kEven =
       _mm256_sub_pd(_mm256_castsi256_pd(_mm256_blend_epi32(kb, magic, 0xaa)), magicBias);
   const __m256d kOdd = _mm256_sub_pd(
       _mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(kb, 32), magic)), magicBias);
-  const __m256d yEven = log_float_quotient::logOfReduced(D(mEven), D(kEven), FusedMulAdd<Arch>());
-  const __m256d yOdd = log_float_quotient::logOfReduced(D(mOdd), D(kOdd), FusedMulAdd<Arch>());
+  const log_float_quotient::Coefficients<D> coefficients = {
+      D(loadRow<Arch>(c->unit)), D(loadRow<Arch>(c->p0)), D(loadRow<Arch>(c->p1)),
+      D(loadRow<Arch>(c->p2)),   D(loadRow<Arch>(c->p3)), D(loadRow<Arch>(c->p4)),
+      D(loadRow<Arch>(c->ln2))};
+  const __m256d yEven =
+      log_float_quotient::logOfReduced(D(mEven), D(kEven), FusedMulAdd<Arch>(), coefficients);
+  const __m256d yOdd =
+      log_float_quotient::logOfReduced(D(mOdd), D(kOdd), FusedMulAdd<Arch>(), coefficients);
   // The rounding and the midpoint test of evaluateReduced: the odd lanes'
   // bits 29..60 shifted by 3 land in the high words, their 32 low bits
   // shifted by 32.
