@@ -31,14 +31,16 @@ function octave_timing ()
   printf ("N = 7: box filter masks differ at %d, conv2 at %d of %d positions (other summation orders)\n", ...
           nnz (a != box_filter_classifier (x, 7, t)), nnz (a != conv2_classifier (x, 7, t)), numel (a));
 
-  % Memory: the peak resident size during one call, beside what the design holds.
+  % Memory: the peak resident size during one call (the peak reset just
+  % before it, where Linux allows), beside what the design holds.
   n = 4096;
   A = rand (n);
+  reset_peak ();
   before = peak_kib ();
   m = VORAL_classifier (A, 7, 1.0);
   grown = peak_kib () - before;
-  printf ("\npeak memory of a %d x %d classifier call: +%.1f MiB (mask %.0f, result %.0f MiB; a band of 32 rows %.2f MiB; no float copy of the image)\n", ...
-          n, n, grown / 1024, n^2 / 2^20, n^2 / 2^20, 32 * n * 4 / 2^20);
+  printf ("\npeak memory of a %d x %d classifier call: +%.1f MiB (the result %.0f MiB, and Octave's copy of it as the call returns, %.0f MiB; a band of 32 rows of floats %.2f MiB and one of 64 mask rows %.2f MiB; no float copy of the image, no row-major copy of the mask)\n", ...
+          n, n, grown / 1024, n^2 / 2^20, n^2 / 2^20, 32 * n * 4 / 2^20, 64 * n / 2^20);
   clear m;
 
   A = rand (n);
@@ -66,6 +68,16 @@ function octave_timing ()
   for k = 1:rows (summary)
     [work, base, ours] = summary{k, :};
     printf ("%-52s %12.1f %9.1f %7.2f\n", work, 1000 * base, 1000 * ours, ours / base);
+  end
+end
+
+% Sets the peak resident size to the current one (Linux 4.0 and later);
+% elsewhere the peak stays that of the process so far.
+function reset_peak ()
+  fid = fopen ("/proc/self/clear_refs", "w");
+  if (fid >= 0)
+    fprintf (fid, "5");
+    fclose (fid);
   end
 end
 
