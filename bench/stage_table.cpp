@@ -4,11 +4,16 @@
 // stage is held to (a plain non-transposing double-to-float pass for the
 // conversion, a plain byte copy for the mask output, the vector add
 // throughput for the block sums, measured on this core). Medians of
-// repeated runs, one thread.
-//   voral_stage_table [SIDE...]     (default 2048 2056)
+// repeated runs, one thread. The host's array is allocated as the hosts
+// allocate theirs, by malloc, which places a large block 16 bytes past a
+// page (glibc's mmap'd chunks), so its columns start 16 bytes into a cache
+// line; the band conversion is also timed from a copy on cache lines.
+//   voral_stage_table [--conversions] [SIDE...]     (default 2048 2056)
+// --conversions: the bounds and the conversions alone.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,18 +116,53 @@ double addsPerSecond(int& lanes) {
   return static_cast<double>(kAddIterations) * kChains * lanes / s;
 }
 
+// `count` doubles from malloc, the first `offset` bytes past a cache line.
+class HostArray {
+ public:
+  HostArray(size_t count, size_t offset)
+      : block(static_cast<unsigned char*>(std::malloc(count * sizeof(double) + 128))), n(count) {
+    if (block == nullptr) std::abort();
+    const uintptr_t base = reinterpret_cast<uintptr_t>(block);
+    first = reinterpret_cast<double*>(block + (64 - base % 64) % 64 + offset);
+  }
+  ~HostArray() { std::free(block); }
+  HostArray(const HostArray&) = delete;
+  HostArray& operator=(const HostArray&) = delete;
+  double* data() const { return first; }
+  size_t size() const { return n; }
+  double* begin() const { return first; }
+  double* end() const { return first + n; }
+  double& operator[](size_t k) const { return first[k]; }
+
+ private:
+  unsigned char* block;
+  double* first;
+  size_t n;
+};
+
+// Where glibc's malloc puts a block of many megabytes, from a cache line.
+constexpr size_t kMallocOffset = 16;
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sides;
-  for (int k = 1; k < argc; ++k) sides.push_back(std::atoi(argv[k]));
+  bool conversionsOnly = false;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--conversions") == 0)
+      conversionsOnly = true;
+    else
+      sides.push_back(std::atoi(argv[k]));
+  }
   if (sides.empty()) sides = {2048, 2056};
 
   for (int side : sides) {
     std::mt19937 rng(side);
     std::exponential_distribution<double> intensity(1.0);
-    std::vector<double> host(size_t(side) * side);
+    const HostArray host(size_t(side) * side, kMallocOffset);
     for (double& v : host) v = std::sqrt(intensity(rng));
+    const HostArray onLines(host.size(), 0);
+    std::copy(host.begin(), host.end(), onLines.begin());
     cv::Mat_<float> image(side, side), squares(side, side), logs(side, side);
     doublesToImage(host.data(), image);
     for (int r = 0; r < side; ++r)
@@ -131,7 +171,11 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes(size_t(side) * side);
     std::vector<float> plainFloats(host.size());
 
-    std::printf("\n%d x %d, ns per block position (medians, one thread)\n", side, side);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(host.data());
+    std::printf(
+        "\n%d x %d, ns per block position (medians, one thread); host array at %zu mod 64 "
+        "(%zu mod 4096)\n",
+        side, side, static_cast<size_t>(address % 64), static_cast<size_t>(address % 4096));
     const double pixels = double(side) * side;
     const double plainPass = medianSeconds([&] {
       for (size_t k = 0; k < host.size(); ++k) plainFloats[k] = static_cast<float>(host[k]);
@@ -168,24 +212,28 @@ int main(int argc, char** argv) {
     // windows reach them (bridge/column_major_rows.h); the whole image is
     // converted at once where one is needed.
     const int bandRows = ColumnMajorRows::kBandRows;
-    cv::Mat_<float> band(bandRows, side);
+    cv::Mat_<float> band = ColumnMajorRows::bandBuffer(bandRows, side);
     for (const LayoutKernels& k : runnableLayoutKernels()) {
       const double in = medianSeconds(
           [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
-      const double inBands = medianSeconds([&] {
-        for (int r0 = 0; r0 < side; r0 += bandRows)
-          k.doublesToImage(host.data() + r0, side, std::min(bandRows, side - r0), side, band[0],
-                           band.step1());
-        gSink = band(0, side / 2);
-      });
+      auto bands = [&](const double* data) {
+        return medianSeconds([&] {
+          for (int r0 = 0; r0 < side; r0 += bandRows)
+            k.doublesToImage(data + r0, side, std::min(bandRows, side - r0), side, band[0],
+                             band.step1());
+          gSink = band(0, side / 2);
+        });
+      };
+      const double inBands = bands(host.data()), inBandsOnLines = bands(onLines.data());
       const double out =
           medianSeconds([&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data()); });
       std::printf(
           "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
-          "(x%.2f)  mask output %.3f (x%.2f of the copy)\n",
+          "(x%.2f; from an array on lines x%.2f)  mask output %.3f (x%.2f of the copy)\n",
           k.name, in / pixels * 1e9, in / plainPass, bandRows, inBands / pixels * 1e9,
-          inBands / plainPass, out / pixels * 1e9, out / byteCopy);
+          inBands / plainPass, inBandsOnLines / plainPass, out / pixels * 1e9, out / byteCopy);
     }
+    if (conversionsOnly) continue;
 
     int lanes = 0;
     const double vectorAdds = addsPerSecond(lanes);

@@ -22,6 +22,12 @@ class ColumnMajorRows final : public RowSource {
   // does not have it.
   const float* row(int r) override;
 
+  // A buffer of `rows` converted rows of `cols` floats, as the source holds
+  // its band: rows one cache line longer than the image's, so that rows of
+  // a multiple of 512 bytes (2048 columns) do not put the lines that a tile
+  // writes into the same few sets of the first-level cache.
+  static cv::Mat_<float> bandBuffer(int rows, int cols);
+
  private:
   const double* data;
   cv::Mat_<float> band;
