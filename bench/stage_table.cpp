@@ -49,6 +49,32 @@ double medianSeconds(F&& f, int runs = 7) {
 
 volatile float gSink;
 
+// The median time of f and the median of its times over those of the bound
+// run just before each: on a machine whose other cores share the memory
+// bandwidth, each ratio compares two runs under the same load.
+struct Paired {
+  double seconds, ratio;
+};
+
+template <class F, class Bound>
+Paired pairedWith(Bound&& bound, F&& f, int runs = 11) {
+  std::vector<double> t, r;
+  bound();
+  f();
+  for (int k = 0; k < runs; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    bound();
+    const auto t1 = std::chrono::steady_clock::now();
+    f();
+    const auto t2 = std::chrono::steady_clock::now();
+    t.push_back(std::chrono::duration<double>(t2 - t1).count());
+    r.push_back(t.back() / std::chrono::duration<double>(t1 - t0).count());
+  }
+  std::nth_element(t.begin(), t.begin() + runs / 2, t.end());
+  std::nth_element(r.begin(), r.begin() + runs / 2, r.end());
+  return {t[runs / 2], r[runs / 2]};
+}
+
 // Float additions per second of the widest vector adds this core runs:
 // twelve independent chains of vector additions, the shape of the block sums'
 // inner loop. Each width is compiled for its instruction set by attribute.
@@ -177,10 +203,11 @@ int main(int argc, char** argv) {
         "(%zu mod 4096)\n",
         side, side, static_cast<size_t>(address % 64), static_cast<size_t>(address % 4096));
     const double pixels = double(side) * side;
-    const double plainPass = medianSeconds([&] {
+    auto plain = [&] {
       for (size_t k = 0; k < host.size(); ++k) plainFloats[k] = static_cast<float>(host[k]);
       gSink = plainFloats[host.size() / 2];
-    });
+    };
+    const double plainPass = medianSeconds(plain);
     const double byteCopy = medianSeconds([&] {
       std::memcpy(bytes.data(), mask.data, bytes.size());
       gSink = bytes[bytes.size() / 3];
@@ -214,24 +241,26 @@ int main(int argc, char** argv) {
     const int bandRows = ColumnMajorRows::kBandRows;
     cv::Mat_<float> band = ColumnMajorRows::bandBuffer(bandRows, side);
     for (const LayoutKernels& k : runnableLayoutKernels()) {
-      const double in = medianSeconds(
-          [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
+      // Each conversion's multiple of the plain pass is the median of the
+      // ratios to a pass run just before it.
+      const Paired in = pairedWith(
+          plain, [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
       auto bands = [&](const double* data) {
-        return medianSeconds([&] {
+        return pairedWith(plain, [&] {
           for (int r0 = 0; r0 < side; r0 += bandRows)
             k.doublesToImage(data + r0, side, std::min(bandRows, side - r0), side, band[0],
                              band.step1());
           gSink = band(0, side / 2);
         });
       };
-      const double inBands = bands(host.data()), inBandsOnLines = bands(onLines.data());
+      const Paired inBands = bands(host.data()), inBandsOnLines = bands(onLines.data());
       const double out =
           medianSeconds([&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data()); });
       std::printf(
           "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
           "(x%.2f; from an array on lines x%.2f)  mask output %.3f (x%.2f of the copy)\n",
-          k.name, in / pixels * 1e9, in / plainPass, bandRows, inBands / pixels * 1e9,
-          inBands / plainPass, inBandsOnLines / plainPass, out / pixels * 1e9, out / byteCopy);
+          k.name, in.seconds / pixels * 1e9, in.ratio, bandRows, inBands.seconds / pixels * 1e9,
+          inBands.ratio, inBandsOnLines.ratio, out / pixels * 1e9, out / byteCopy);
     }
     if (conversionsOnly) continue;
 
