@@ -51,7 +51,9 @@ volatile float gSink;
 
 // The median time of f and the median of its times over those of the bound
 // run just before each: on a machine whose other cores share the memory
-// bandwidth, each ratio compares two runs under the same load.
+// bandwidth, each ratio compares two runs under the same load. f runs once
+// untimed between them, so that each timed run of f follows one of its own,
+// not the bound's writes still on their way to memory.
 struct Paired {
   double seconds, ratio;
 };
@@ -67,7 +69,9 @@ Paired pairedWith(Bound&& bound, F&& f, int runs = 11) {
     const auto t1 = std::chrono::steady_clock::now();
     f();
     const auto t2 = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double>(t2 - t1).count());
+    f();
+    const auto t3 = std::chrono::steady_clock::now();
+    t.push_back(std::chrono::duration<double>(t3 - t2).count());
     r.push_back(t.back() / std::chrono::duration<double>(t1 - t0).count());
   }
   std::nth_element(t.begin(), t.begin() + runs / 2, t.end());
