@@ -5,7 +5,8 @@
 #include "bridge/layout_kernels.h"
 
 cv::Mat_<float> ColumnMajorRows::bandBuffer(int rows, int cols) {
-  cv::Mat_<float> padded(rows, cols + 16);
+  constexpr int kLine = 16;  // floats
+  cv::Mat_<float> padded(rows, (cols + kLine - 1) / kLine * kLine + kLine);
   return padded(cv::Range::all(), cv::Range(0, cols));
 }
 

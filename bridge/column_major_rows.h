@@ -23,9 +23,11 @@ class ColumnMajorRows final : public RowSource {
   const float* row(int r) override;
 
   // A buffer of `rows` converted rows of `cols` floats, as the source holds
-  // its band: rows one cache line longer than the image's, so that rows of
-  // a multiple of 512 bytes (2048 columns) do not put the lines that a tile
-  // writes into the same few sets of the first-level cache.
+  // its band: rows that start on cache lines, each a line longer than the
+  // image's row in whole lines, so that rows of a multiple of 512 bytes
+  // (2048 columns) do not put the lines that a tile writes into the same few
+  // sets of the first-level cache, and that no line of the band is shared
+  // by two rows (at 2056 columns a band otherwise takes a seventh longer).
   static cv::Mat_<float> bandBuffer(int rows, int cols);
 
  private:
