@@ -222,8 +222,8 @@ inline void prefetchColumn(const double* data, size_t M, int r0, int h, int c) {
 
 // The group of W columns from c0 on of the strip of h rows from r0.
 template <int W>
-inline void stripGroup(const double* data, size_t M, int cols, int r0, int h, int c0,
-                       float* image, size_t step, StripStage& stage) {
+inline void stripGroup(const double* data, size_t M, int cols, int r0, int h, int c0, float* image,
+                       size_t step, StripStage& stage) {
   const int h8 = h - h % 8;
   const double* band = data + static_cast<size_t>(c0) * M + r0;
   for (int k = 0; k < W; ++k) {
