@@ -183,10 +183,45 @@ inline void stageColumn(const double* column, int h8, float* stage) {
   }
 }
 
+#if XSIMD_WITH_AVX512F
+// Transposes the 4-by-4 blocks held in each 128-bit lane of w[0..3].
+inline void transposeLanes4(__m512 w[4]) {
+  const __m512 a0 = _mm512_unpacklo_ps(w[0], w[1]), a1 = _mm512_unpackhi_ps(w[0], w[1]);
+  const __m512 a2 = _mm512_unpacklo_ps(w[2], w[3]), a3 = _mm512_unpackhi_ps(w[2], w[3]);
+  w[0] = _mm512_shuffle_ps(a0, a2, _MM_SHUFFLE(1, 0, 1, 0));
+  w[1] = _mm512_shuffle_ps(a0, a2, _MM_SHUFFLE(3, 2, 3, 2));
+  w[2] = _mm512_shuffle_ps(a1, a3, _MM_SHUFFLE(1, 0, 1, 0));
+  w[3] = _mm512_shuffle_ps(a1, a3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+#endif
+
 // out[t * step + k] = stage[k * kStripRows + t] for the W staged columns
-// (16 or 8) and the h8 rows.
+// (16 or 8) and the h8 rows. With AVX-512 a group of 16 goes four rows at a
+// time: register k gathers the quadruples of the columns k, k + 4, k + 8
+// and k + 12 into its lanes by loads, so that 4-by-4 transposes within the
+// lanes leave each row's line in one register (half the shuffles of 8-by-8
+// transposes, which held a band at 2056 columns a tenth longer).
 template <int W>
 inline void unstage(const float* stage, int h8, float* out, size_t step) {
+#if XSIMD_WITH_AVX512F
+  if constexpr (W == 16) {
+    for (int t0 = 0; t0 < h8; t0 += 4) {
+      __m512 w[4];
+      VORAL_UNROLL
+      for (int k = 0; k < 4; ++k) {
+        __m512 v = _mm512_castps128_ps512(_mm_load_ps(stage + k * kStripRows + t0));
+        v = _mm512_insertf32x4(v, _mm_load_ps(stage + (k + 4) * kStripRows + t0), 1);
+        v = _mm512_insertf32x4(v, _mm_load_ps(stage + (k + 8) * kStripRows + t0), 2);
+        v = _mm512_insertf32x4(v, _mm_load_ps(stage + (k + 12) * kStripRows + t0), 3);
+        w[k] = v;
+      }
+      transposeLanes4(w);
+      VORAL_UNROLL
+      for (int t = 0; t < 4; ++t) _mm512_storeu_ps(out + (t0 + t) * step, w[t]);
+    }
+    return;
+  }
+#endif
   for (int t0 = 0; t0 < h8; t0 += 8) {
 #if XSIMD_WITH_AVX2
     for (int h = 0; h < W; h += 8) {
