@@ -26,7 +26,8 @@ std::vector<double> columnMajor(int rows, int cols, unsigned seed) {
 TEST(ColumnMajorRows, EveryRowInAnyOrderIsTheConvertedRow) {
   const int B = ColumnMajorRows::kBandRows;
   for (int rows : {1, 2, B - 1, B, B + 1, 3 * B + 5}) {
-    for (int cols : {1, 9, 40}) {
+    // 2056 columns: band rows padded to whole cache lines.
+    for (int cols : {1, 9, 40, 2056}) {
       const std::vector<double> data = columnMajor(rows, cols, rows * 100 + cols);
       cv::Mat_<float> image(rows, cols);
       doublesToImage(data.data(), image);
