@@ -258,13 +258,23 @@ int main(int argc, char** argv) {
         });
       };
       const Paired inBands = bands(host.data()), inBandsOnLines = bands(onLines.data());
+      // The bands as ColumnMajorRows takes them, ending on the array's lines.
+      const Paired asTheSource = pairedWith(plain, [&] {
+        for (int r0 = 0, count = 0; r0 < side; r0 += count) {
+          count = ColumnMajorRows::bandRowsFrom(host.data(), side, r0);
+          k.doublesToImage(host.data() + r0, side, count, side, band[0], band.step1());
+        }
+        gSink = band(0, side / 2);
+      });
       const double out =
           medianSeconds([&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data()); });
       std::printf(
           "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
-          "(x%.2f; from an array on lines x%.2f)  mask output %.3f (x%.2f of the copy)\n",
+          "(x%.2f; from an array on lines x%.2f; in ColumnMajorRows' bands %.3f, x%.2f)  mask "
+          "output %.3f (x%.2f of the copy)\n",
           k.name, in.seconds / pixels * 1e9, in.ratio, bandRows, inBands.seconds / pixels * 1e9,
-          inBands.ratio, inBandsOnLines.ratio, out / pixels * 1e9, out / byteCopy);
+          inBands.ratio, inBandsOnLines.ratio, asTheSource.seconds / pixels * 1e9,
+          asTheSource.ratio, out / pixels * 1e9, out / byteCopy);
     }
     if (conversionsOnly) continue;
 
