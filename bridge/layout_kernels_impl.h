@@ -152,15 +152,16 @@ void doublesToImageTiled(const double* data, size_t ld, int rows, int cols, floa
 // start 16 bytes into one (as a host's malloc'd arrays do), and at 2048
 // rows, columns 16 KiB apart, the 16 columns' lines all fall into one set
 // of the L1 cache, so that the other half is evicted before the next tile
-// reads it (a band of 32 rows of 2048 columns took 2.3 times the plain
-// pass so, 1.3 times with the strips, on Skylake-SP). A strip is one band
-// of the classifier's rows (ColumnMajorRows), whose columns no hardware
-// prefetcher follows, each being its own page: every column asks for the
-// lines of the column kStripAhead further on (without, a band takes twice
-// as long), into L2, where the crowded L1 set would not keep them; past the
-// last column, for the next strip's first columns, which are also the next
-// band's. The address is formed as an integer, no pointer beyond the array,
-// and a prefetch beyond it does not fault.
+// reads it (on Skylake-SP a band of 32 rows of 2048 columns took 2.2 to
+// 2.3 times a plain double-to-float pass with AVX-512 so, 1.2 to 1.3 times
+// in strips). Conversions of up to kStripRows rows go so: one strip is one
+// band of the classifier's rows (ColumnMajorRows), whose columns no
+// hardware prefetcher follows, each being its own page. Every column asks
+// for the lines of the column kStripAhead further on (without, a band
+// takes twice as long), into L2, where the crowded L1 set would not keep
+// them; past the last column, for the next strip's first columns, which
+// are also the next band's. The address is formed as an integer, no
+// pointer beyond the array, and a prefetch beyond it does not fault.
 constexpr int kStripRows = 32;
 constexpr int kStripAhead = 12;
 
