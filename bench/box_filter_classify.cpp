@@ -35,10 +35,14 @@ void classifyWithBoxFilter(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, 
   target.setTo(heterogeneousValue, heterogeneous);
 }
 
-void classifyWithBoxFilter(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+void classifyWithBoxFilter(RowSource& rows, RowSink& mask, int N, float threshold,
                            uchar homogeneousValue, uchar heterogeneousValue) {
   cv::Mat_<float> image(rows.rows, rows.cols);
   for (int r = 0; r < rows.rows; ++r)
     std::memcpy(image[r], rows.row(r), sizeof(float) * static_cast<size_t>(rows.cols));
-  classifyWithBoxFilter(image, mask, N, threshold, homogeneousValue, heterogeneousValue);
+  cv::Mat_<uchar> whole(mask.rows, mask.cols);
+  classifyWithBoxFilter(image, whole, N, threshold, homogeneousValue, heterogeneousValue);
+  for (int r = 0; r < mask.rows; ++r)
+    std::memcpy(mask.row(r), whole[r], static_cast<size_t>(mask.cols));
+  mask.finish();
 }

@@ -7,13 +7,15 @@
 
 #include <opencv2/core.hpp>
 
+#include "engine/row_sink.h"
 #include "engine/row_source.h"
 
 // Same arguments and preconditions as classifyHomogeneity.
 void classifyWithBoxFilter(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
                            float threshold, uchar homogeneousValue, uchar heterogeneousValue);
 
-// The same over rows read one at a time: they are gathered into a whole
-// image first, which the box filter needs.
-void classifyWithBoxFilter(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+// The same over rows read one at a time into mask rows written one at a
+// time: the rows are gathered into a whole image first, which the box
+// filter needs, and the whole mask is then handed out row by row.
+void classifyWithBoxFilter(RowSource& rows, RowSink& mask, int N, float threshold,
                            uchar homogeneousValue, uchar heterogeneousValue);

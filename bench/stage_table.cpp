@@ -9,7 +9,7 @@
 // page (glibc's mmap'd chunks), so its columns start 16 bytes into a cache
 // line; the band conversion is also timed from a copy on cache lines.
 //   voral_stage_table [--conversions] [SIDE...]     (default 2048 2056)
-// --conversions: the bounds and the conversions alone.
+// --conversions: the bounds, the conversions and the mask output alone.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,8 +21,13 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <opencv2/core.hpp>
 
+#include "bridge/column_major_mask.h"
 #include "bridge/column_major_rows.h"
 #include "bridge/layout_kernels.h"
 #include "classifier/block_kernels.h"
@@ -218,6 +223,22 @@ int main(int argc, char** argv) {
     });
     std::printf("  bounds: plain double->float pass %.3f, byte copy of the mask %.3f\n",
                 plainPass / pixels * 1e9, byteCopy / pixels * 1e9);
+#if defined(__SSE2__)
+    // The mask output writes the result with non-temporal stores where its
+    // columns start on cache lines, so it goes to memory, while the copy's
+    // destination stays in the cache: the same bytes written with such
+    // stores are the memory's bound.
+    const double streamedFill = medianSeconds([&] {
+      const __m128i v = _mm_set1_epi8(1);
+      uint8_t* p = bytes.data() + (64 - reinterpret_cast<uintptr_t>(bytes.data()) % 64) % 64;
+      for (uint8_t* end = bytes.data() + bytes.size() - 64; p <= end; p += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+      _mm_sfence();
+      gSink = bytes[bytes.size() / 3];
+    });
+    std::printf("          non-temporal fill of the mask's bytes %.3f\n",
+                streamedFill / pixels * 1e9);
+#endif
     // The border fill of the classification against filling the whole mask
     // (the decisions overwrite its interior), at N = 7.
     const double wholeFill = medianSeconds([&] {
@@ -244,6 +265,10 @@ int main(int argc, char** argv) {
     // converted at once where one is needed.
     const int bandRows = ColumnMajorRows::kBandRows;
     cv::Mat_<float> band = ColumnMajorRows::bandBuffer(bandRows, side);
+    // The gateway writes the mask into the result in bands of rows as they
+    // are decided (bridge/column_major_mask.h): the band is in cache.
+    const int maskBandRows = ColumnMajorMask::kBandRows;
+    cv::Mat_<uchar> maskBand = cv::Mat_<uchar>(maskBandRows, side + 64, uchar(1)).colRange(0, side);
     for (const LayoutKernels& k : runnableLayoutKernels()) {
       // Each conversion's multiple of the plain pass is the median of the
       // ratios to a pass run just before it.
@@ -266,15 +291,27 @@ int main(int argc, char** argv) {
         }
         gSink = band(0, side / 2);
       });
-      const double out =
-          medianSeconds([&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data()); });
+      const double out = medianSeconds(
+          [&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data(), size_t(side)); });
+      const double outBands = medianSeconds([&] {
+        // Bands on the output's cache lines after the first, as the sink cuts them.
+        const int first =
+            maskBandRows - static_cast<int>(reinterpret_cast<uintptr_t>(bytes.data()) % 64);
+        for (int r0 = 0, r1 = std::min(first, side); r0 < side;
+             r0 = r1, r1 = std::min(r1 + maskBandRows, side))
+          k.maskToBytes(maskBand[0], maskBand.step1(), r1 - r0, side, bytes.data() + r0,
+                        size_t(side));
+        gSink = bytes[bytes.size() / 3];
+      });
       std::printf(
           "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
-          "(x%.2f; from an array on lines x%.2f; in ColumnMajorRows' bands %.3f, x%.2f)  mask "
-          "output %.3f (x%.2f of the copy)\n",
+          "(x%.2f; from an array on lines x%.2f; in ColumnMajorRows' bands %.3f, x%.2f)\n"
+          "            mask output: whole mask %.3f (x%.2f of the copy), in bands of %d rows %.3f "
+          "(x%.2f)\n",
           k.name, in.seconds / pixels * 1e9, in.ratio, bandRows, inBands.seconds / pixels * 1e9,
           inBands.ratio, inBandsOnLines.ratio, asTheSource.seconds / pixels * 1e9,
-          asTheSource.ratio, out / pixels * 1e9, out / byteCopy);
+          asTheSource.ratio, out / pixels * 1e9, out / byteCopy, maskBandRows,
+          outBands / pixels * 1e9, outBands / byteCopy);
     }
     if (conversionsOnly) continue;
 

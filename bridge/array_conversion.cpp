@@ -63,17 +63,13 @@ mxArray* newUninitDoubleArray(size_t rows, size_t cols) {
   return mxCreateUninitNumericMatrix(rows, cols, mxDOUBLE_CLASS, mxREAL);
 }
 
-mxArray* logicalArrayFromMask(cv::Mat_<uchar> mask) {
-  ReleaseOnExit<uchar> guard{mask};
-  const size_t rows = static_cast<size_t>(mask.rows);
-  const size_t cols = static_cast<size_t>(mask.cols);
-  // Every element is written, so the data are not cleared first: MATLAB's
-  // logical arrays have no uninitialised creation call, but a logical array's
-  // data may be replaced (mxSetData, for the nonnumeric classes) by memory
-  // from the host's allocator, which mxMalloc leaves uninitialised.
+mxArray* newUninitLogicalArray(size_t rows, size_t cols) {
+  // MATLAB's logical arrays have no uninitialised creation call, but a
+  // logical array's data may be replaced (mxSetData, for the nonnumeric
+  // classes) by memory from the host's allocator, which mxMalloc leaves
+  // uninitialised.
   mxArray* array = mxCreateLogicalMatrix(0, 0);
   void* data = mxMalloc(rows * cols);
-  maskToBytes(mask, static_cast<uint8_t*>(data));
   mxFree(mxGetData(array));
   mxSetData(array, data);
   mxSetM(array, rows);

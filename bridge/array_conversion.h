@@ -25,8 +25,9 @@ void floatImageFromArray(const mxArray* array, cv::Mat_<float>& image);
 // write, every one of them.
 mxArray* newUninitDoubleArray(size_t rows, size_t cols);
 
-// A new logical array of the mask's size holding the mask's bytes.
-mxArray* logicalArrayFromMask(cv::Mat_<uchar> mask);
+// A new rows-by-cols logical array whose elements are left for the caller
+// to write, every one of them.
+mxArray* newUninitLogicalArray(size_t rows, size_t cols);
 
 // A new double array of the image's size holding its values widened exactly.
 mxArray* doubleArrayFromImage(cv::Mat_<float> image);

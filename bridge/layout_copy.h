@@ -53,11 +53,12 @@ void columnMajorToImage(const From* data, cv::Mat_<To>& image, Convert convert, 
   }
 }
 
-// data[c * rows + r] = convert(image(r, c)) for the image's rows and columns.
+// data[c * ld + r] = convert(image(r, c)) for the image's rows and columns
+// (ld: the image's rows unless given).
 template <class From, class To, class Convert>
-void imageToColumnMajor(const cv::Mat_<From>& image, To* data, Convert convert) {
+void imageToColumnMajor(const cv::Mat_<From>& image, To* data, Convert convert, size_t ld = 0) {
   const int rows = image.rows, cols = image.cols;
-  const size_t M = static_cast<size_t>(rows);
+  const size_t M = ld != 0 ? ld : static_cast<size_t>(rows);
   int c0 = 0;
   for (; c0 + kFromImageBand <= cols; c0 += kFromImageBand) {
     To* out = data + static_cast<size_t>(c0) * M;
@@ -93,10 +94,12 @@ inline void imageToDoublesBanded(const float* image, size_t step, int rows, int 
   imageToColumnMajor(view, data, [](float v) { return static_cast<double>(v); });
 }
 
-// data[c * rows + r] = mask[r * step + c].
-inline void maskToBytesBanded(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
+// data[c * ld + r] = mask[r * step + c].
+inline void maskToBytesBanded(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data,
+                              size_t ld) {
   const cv::Mat_<uchar> view(rows, cols, const_cast<uint8_t*>(mask), step);
-  imageToColumnMajor(view, data, [](uchar v) { return v; });
+  imageToColumnMajor(
+      view, data, [](uchar v) { return v; }, ld);
 }
 
 }  // namespace

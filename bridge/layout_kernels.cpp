@@ -35,5 +35,11 @@ void imageToDoubles(const cv::Mat_<float>& image, double* data) {
 
 void maskToBytes(const cv::Mat_<uchar>& mask, uint8_t* data) {
   if (mask.empty()) return;
-  best().maskToBytes(mask[0], mask.step1(), mask.rows, mask.cols, data);
+  best().maskToBytes(mask[0], mask.step1(), mask.rows, mask.cols, data,
+                     static_cast<size_t>(mask.rows));
+}
+
+void maskRowsToBytes(const cv::Mat_<uchar>& rows, uint8_t* data, size_t ld) {
+  if (rows.empty()) return;
+  best().maskToBytes(rows[0], rows.step1(), rows.rows, rows.cols, data, ld);
 }

@@ -22,8 +22,11 @@ struct LayoutKernels {
                          size_t step);
   // data[c * rows + r] = double(image[r * step + c]).
   void (*imageToDoubles)(const float* image, size_t step, int rows, int cols, double* data);
-  // data[c * rows + r] = mask[r * step + c].
-  void (*maskToBytes)(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data);
+  // data[c * ld + r] = mask[r * step + c]: the rows of a mask into a
+  // column-major array whose columns are ld apart (ld >= rows), or into
+  // some of its rows.
+  void (*maskToBytes)(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data,
+                      size_t ld);
 };
 VORAL_SIMD_DECLARE_FAMILY(LayoutKernels)
 
@@ -42,3 +45,7 @@ void imageToDoubles(const cv::Mat_<float>& image, double* data);
 
 // data[c * mask.rows + r] = mask(r, c).
 void maskToBytes(const cv::Mat_<uchar>& mask, uint8_t* data);
+
+// data[c * ld + r] = rows(r, c): rows of a mask into a column-major array
+// whose columns are ld apart, at the first of them, which data points into.
+void maskRowsToBytes(const cv::Mat_<uchar>& rows, uint8_t* data, size_t ld);

@@ -417,11 +417,11 @@ inline void transposeBytes8(const uint8_t* src, size_t srcStep, uint8_t* dst, si
 // sets, so that every band reads the mask from memory again.
 constexpr int kMaskBlock = 64;
 
-// data[c * rows + r] = mask[r * step + c] for the rows [r0, r1) and the
+// data[c * ld + r] = mask[r * step + c] for the rows [r0, r1) and the
 // columns [c0, c1) of the mask, whose bounds are multiples of 8.
-void maskTiles8(const uint8_t* mask, size_t step, int rows, int r0, int r1, int c0, int c1,
+void maskTiles8(const uint8_t* mask, size_t step, size_t ld, int r0, int r1, int c0, int c1,
                 uint8_t* data) {
-  const size_t M = static_cast<size_t>(rows);
+  const size_t M = ld;
   alignas(64) uint8_t stage[kMaskBlock * kMaskBlock];
   for (int b = c0; b < c1; b += kMaskBlock) {
     const int C = std::min(kMaskBlock, c1 - b);
@@ -444,27 +444,78 @@ void maskTiles8(const uint8_t* mask, size_t step, int rows, int r0, int r1, int 
 // few sets do not overlap. There the blocks go in groups of kMaskGroup side
 // by side, each one a block further down the rows than the one before it,
 // their loads and stores interleaved: both the lines read and the lines
-// written then spread over kMaskGroup times as many sets. Elsewhere this
-// costs more than it saves, and the blocks go one at a time.
+// written then spread over kMaskGroup times as many sets. Elsewhere, and in
+// a band of one row of blocks (nothing to stagger), this costs more than it
+// saves, and the blocks go one at a time.
 constexpr int kMaskGroup = 8;
 
-inline bool crowdedMask(size_t step, int rows) {
-  return step % 512 == 0 || rows % 512 == 0;
+inline bool crowdedMask(size_t step, size_t ld) {
+  return step % 512 == 0 || ld % 512 == 0;
 }
 
-// data[c * rows + r] = mask[r * step + c] over blockRows by blockCols
-// blocks of Kind, band of blocks by band. A Kind has the block's kRows and
-// kCols, a Stage in L1, fill() of a stage in kFillParts parts and drain()
-// of it into the output in kDrainParts parts.
+// Output columns of a multiple of 64 bytes that start on cache lines, in an
+// array of half a core's L2 or more, are written with non-temporal stores:
+// each column of a block is one whole line, which such a store writes
+// without fetching it, and at crowded strides the lines would otherwise
+// evict one another before they are complete. NEON has no such store here.
+constexpr size_t kStreamedMaskBytes = size_t(512) << 10;
+
+inline bool streamMaskColumns(const uint8_t* data, size_t ld, int cols) {
+#if XSIMD_WITH_SSE2
+  return reinterpret_cast<uintptr_t>(data) % 64 == 0 && ld % 64 == 0 &&
+         ld * static_cast<size_t>(cols) >= kStreamedMaskBytes;
+#else
+  (void)data, (void)ld, (void)cols;
+  return false;
+#endif
+}
+
+// 64 bytes to out, a cache line when streamed.
+template <bool Stream>
+inline void storeLine(uint8_t* out, const uint8_t* in) {
+#if XSIMD_WITH_SSE2
+  if constexpr (Stream) {
+    for (int q = 0; q < 64; q += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + q),
+                       _mm_load_si128(reinterpret_cast<const __m128i*>(in + q)));
+    return;
+  }
+#endif
+  std::memcpy(out, in, 64);
+}
+
+// Asks for the output lines of the columns that drain part `part` of a
+// block at out writes. Ordinary stores of whole columns, each a line or two
+// at a stride of the output's rows, otherwise wait for each line in turn:
+// at 2056 rows, asked for a block ahead, a band is written about ten times
+// faster.
 template <class Kind>
-void maskBlocks(const uint8_t* mask, size_t step, int rows, int blockRows, int blockCols,
-                uint8_t* data) {
+inline void prefetchColumns(const uint8_t* out, int part, size_t M) {
+#if XSIMD_WITH_SSE2
+  constexpr int kPerPart = Kind::kCols / Kind::kDrainParts;
+  for (int k = part * kPerPart; k < (part + 1) * kPerPart; ++k) {
+    const char* column = reinterpret_cast<const char*>(out + k * M);
+    _mm_prefetch(column, _MM_HINT_T0);
+    _mm_prefetch(column + Kind::kRows - 1, _MM_HINT_T0);
+  }
+#else
+  (void)out, (void)part, (void)M;
+#endif
+}
+
+// data[c * ld + r] = mask[r * step + c] over blockRows by blockCols
+// blocks of Kind, band of blocks by band. A Kind has the block's kRows and
+// kCols, a Stage in L1, fill() of a stage in kFillParts parts and
+// drain<Stream>() of it into the output in kDrainParts parts.
+template <class Kind, bool Stream>
+void maskBlockBands(const uint8_t* mask, size_t step, size_t ld, int blockRows, int blockCols,
+                    uint8_t* data) {
   // Blocks narrower than a cache line go down together, as many as share
   // one, so that each line of the mask is read at once.
   constexpr int kShare = Kind::kCols < 64 ? 64 / Kind::kCols : 1;
   constexpr int kMost = kMaskGroup * kShare;
-  const size_t M = static_cast<size_t>(rows);
-  const int group = crowdedMask(step, rows) ? kMost : 1;
+  const size_t M = ld;
+  const int group = crowdedMask(step, ld) && blockRows > 1 ? kMost : 1;
   alignas(64) typename Kind::Stage stage[kMost];
   for (int b0 = 0; b0 < blockCols; b0 += group) {
     const int n = std::min(group, blockCols - b0);
@@ -476,11 +527,35 @@ void maskBlocks(const uint8_t* mask, size_t step, int rows, int blockRows, int b
         in[g] = mask + r0 * step + c0;
         out[g] = data + static_cast<size_t>(c0) * M + r0;
       }
+      // One block at a time with ordinary stores: the next block's output
+      // lines are asked for while this one drains.
+      const uint8_t* next = nullptr;
+      if (!Stream && group == 1) {
+        if (i + 1 < blockRows)
+          next = out[0] + Kind::kRows;
+        else if (b0 + 1 < blockCols)
+          next = data + static_cast<size_t>(b0 + 1) * Kind::kCols * M;
+      }
       for (int part = 0; part < Kind::kFillParts; ++part)
         for (int g = 0; g < n; ++g) Kind::fill(in[g], step, part, stage[g]);
-      for (int part = 0; part < Kind::kDrainParts; ++part)
-        for (int g = 0; g < n; ++g) Kind::drain(stage[g], part, out[g], M);
+      for (int part = 0; part < Kind::kDrainParts; ++part) {
+        for (int g = 0; g < n; ++g) Kind::template drain<Stream>(stage[g], part, out[g], M);
+        if (next != nullptr) prefetchColumns<Kind>(next, part, M);
+      }
     }
+  }
+}
+
+template <class Kind>
+void maskBlocks(const uint8_t* mask, size_t step, size_t ld, int blockRows, int blockCols,
+                uint8_t* data) {
+  if (streamMaskColumns(data, ld, blockCols * Kind::kCols)) {
+    maskBlockBands<Kind, true>(mask, step, ld, blockRows, blockCols, data);
+#if XSIMD_WITH_SSE2
+    _mm_sfence();
+#endif
+  } else {
+    maskBlockBands<Kind, false>(mask, step, ld, blockRows, blockCols, data);
   }
 }
 
@@ -497,23 +572,25 @@ struct Tiles8Block {
       transposeBytes8(in + 8 * part * step + j, step, s.bytes + j * kMaskBlock + 8 * part,
                       kMaskBlock);
   }
+  template <bool Stream>
   static void drain(const Stage& s, int part, uint8_t* out, size_t M) {
     for (int k = 4 * part; k < 4 * part + 4; ++k)
-      std::memcpy(out + k * M, s.bytes + k * kMaskBlock, kMaskBlock);
+      storeLine<Stream>(out + k * M, s.bytes + k * kMaskBlock);
   }
 };
 
-// data[c * rows + r] = mask[r * step + c]: the blocks of Kind, then the
+// data[c * ld + r] = mask[r * step + c]: the blocks of Kind, then the
 // 8-by-8 tiles right of and below them, then the bytes that no tile covers.
 template <class Kind>
-void maskToBytesBlocks(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
+void maskToBytesBlocks(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data,
+                       size_t ld) {
   const int blockRows = rows / Kind::kRows, blockCols = cols / Kind::kCols;
-  maskBlocks<Kind>(mask, step, rows, blockRows, blockCols, data);
+  maskBlocks<Kind>(mask, step, ld, blockRows, blockCols, data);
   const int wideRows = blockRows * Kind::kRows, wideCols = blockCols * Kind::kCols;
   const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
-  maskTiles8(mask, step, rows, 0, fullRows, wideCols, fullCols, data);
-  maskTiles8(mask, step, rows, wideRows, fullRows, 0, wideCols, data);
-  copyMaskEdges(mask, step, rows, cols, data);
+  maskTiles8(mask, step, ld, 0, fullRows, wideCols, fullCols, data);
+  maskTiles8(mask, step, ld, wideRows, fullRows, 0, wideCols, data);
+  copyMaskEdges(mask, step, rows, cols, data, ld);
 }
 
 #if XSIMD_WITH_AVX2
@@ -526,15 +603,24 @@ using MaskVector = __m512i;
 // Columns k, 16 + k, 32 + k, 48 + k of a block from the lanes of the
 // transposed rows 0-15, 16-31, 32-47, 48-63 (s[0..3], lane l = column 16l + k):
 // a 4-by-4 transpose of 128-bit lanes, each column a whole line.
+template <bool Stream>
+inline void storeLine(uint8_t* out, __m512i v) {
+  if constexpr (Stream)
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(out), v);
+  else
+    _mm512_storeu_si512(out, v);
+}
+
+template <bool Stream>
 inline void storeColumns(const __m512i s[4], uint8_t* out, size_t M) {
   const __m512i t0 = _mm512_shuffle_i64x2(s[0], s[1], 0x44);
   const __m512i t1 = _mm512_shuffle_i64x2(s[0], s[1], 0xEE);
   const __m512i t2 = _mm512_shuffle_i64x2(s[2], s[3], 0x44);
   const __m512i t3 = _mm512_shuffle_i64x2(s[2], s[3], 0xEE);
-  _mm512_storeu_si512(out, _mm512_shuffle_i64x2(t0, t2, 0x88));
-  _mm512_storeu_si512(out + 16 * M, _mm512_shuffle_i64x2(t0, t2, 0xDD));
-  _mm512_storeu_si512(out + 32 * M, _mm512_shuffle_i64x2(t1, t3, 0x88));
-  _mm512_storeu_si512(out + 48 * M, _mm512_shuffle_i64x2(t1, t3, 0xDD));
+  storeLine<Stream>(out, _mm512_shuffle_i64x2(t0, t2, 0x88));
+  storeLine<Stream>(out + 16 * M, _mm512_shuffle_i64x2(t0, t2, 0xDD));
+  storeLine<Stream>(out + 32 * M, _mm512_shuffle_i64x2(t1, t3, 0x88));
+  storeLine<Stream>(out + 48 * M, _mm512_shuffle_i64x2(t1, t3, 0xDD));
 }
 
 inline __m512i loadRow(const uint8_t* in) {
@@ -543,18 +629,23 @@ inline __m512i loadRow(const uint8_t* in) {
 #else
 using MaskVector = __m256i;
 
+template <bool Stream>
 inline void storeHalfLine(uint8_t* out, __m256i v) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+  if constexpr (Stream)
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out), v);
+  else
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
 }
 
 // Columns k and 16 + k of a block from the lanes of the transposed rows
 // 0-15, 16-31, 32-47, 48-63 (s[0..3], lane l = column 16l + k), each column
 // a whole line in two halves.
+template <bool Stream>
 inline void storeColumns(const __m256i s[4], uint8_t* out, size_t M) {
-  storeHalfLine(out, _mm256_permute2x128_si256(s[0], s[1], 0x20));
-  storeHalfLine(out + 32, _mm256_permute2x128_si256(s[2], s[3], 0x20));
-  storeHalfLine(out + 16 * M, _mm256_permute2x128_si256(s[0], s[1], 0x31));
-  storeHalfLine(out + 16 * M + 32, _mm256_permute2x128_si256(s[2], s[3], 0x31));
+  storeHalfLine<Stream>(out, _mm256_permute2x128_si256(s[0], s[1], 0x20));
+  storeHalfLine<Stream>(out + 32, _mm256_permute2x128_si256(s[2], s[3], 0x20));
+  storeHalfLine<Stream>(out + 16 * M, _mm256_permute2x128_si256(s[0], s[1], 0x31));
+  storeHalfLine<Stream>(out + 16 * M + 32, _mm256_permute2x128_si256(s[2], s[3], 0x31));
 }
 
 inline __m256i loadRow(const uint8_t* in) {
@@ -578,9 +669,10 @@ inline void stageRows(const uint8_t* in, size_t step, int q, MaskVector* stage) 
 }
 
 // Writes the columns k, 16 + k, ... of a staged block to out (its column 0).
+template <bool Stream>
 inline void storeStaged(const MaskVector* stage, int k, uint8_t* out, size_t M) {
   const MaskVector s[4] = {stage[k], stage[16 + k], stage[32 + k], stage[48 + k]};
-  storeColumns(s, out + k * M, M);
+  storeColumns<Stream>(s, out + k * M, M);
 }
 
 // The wide block: staged a group of 16 rows at a time, written out a
@@ -593,8 +685,9 @@ struct WideBlock {
   static void fill(const uint8_t* in, size_t step, int part, Stage& s) {
     stageRows(in, step, part, s.v);
   }
+  template <bool Stream>
   static void drain(const Stage& s, int part, uint8_t* out, size_t M) {
-    storeStaged(s.v, part, out, M);
+    storeStaged<Stream>(s.v, part, out, M);
   }
 };
 

@@ -9,10 +9,11 @@
 
 namespace {
 
-// data[c * rows + r] = mask[r * step + c] for every (r, c) outside the full
+// data[c * ld + r] = mask[r * step + c] for every (r, c) outside the full
 // tiles of rows - rows % 8 rows and cols - cols % 8 columns.
-inline void copyMaskEdges(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data) {
-  const size_t M = static_cast<size_t>(rows);
+inline void copyMaskEdges(const uint8_t* mask, size_t step, int rows, int cols, uint8_t* data,
+                          size_t ld) {
+  const size_t M = ld;
   const int fullRows = rows - rows % 8, fullCols = cols - cols % 8;
   for (int c = 0; c < cols; ++c) {
     uint8_t* column = data + static_cast<size_t>(c) * M;

@@ -7,15 +7,17 @@
 #include <opencv2/core.hpp>
 
 #include "bridge/array_conversion.h"
+#include "bridge/column_major_mask.h"
 #include "bridge/column_major_rows.h"
 #include "bridge/guarded_call.h"
 #include "bridge/scalar_input.h"
+#include "engine/row_sink.h"
 #include "engine/row_source.h"
 #include "mex.h"
 
 // The signature of classifyHomogeneity and classifyHomogeneityPlain over
 // rows read one at a time.
-using ClassifyFunction = void (*)(RowSource&, cv::Mat_<uchar>&, int, float, uchar, uchar);
+using ClassifyFunction = void (*)(RowSource&, RowSink&, int, float, uchar, uchar);
 
 namespace classifier_call {
 
@@ -24,7 +26,6 @@ inline const char* const kId = "ToolboxKestro:ZELM:VORAL_classifier";
 // Everything after the count checks. Argument errors end the call through
 // the host's error functions, releasing the images on the way.
 inline void classify(mxArray* plhs[], const mxArray* prhs[], ClassifyFunction classifyImage) {
-  cv::Mat_<uchar> mask;
   const MatrixSize size = checkedDoubleMatrix(prhs[0]);
   double nValue = 0.0;
   const bool nRead = readScalar(prhs[1], nValue);
@@ -37,11 +38,15 @@ inline void classify(mxArray* plhs[], const mxArray* prhs[], ClassifyFunction cl
   if (size.rows < static_cast<size_t>(N)) mexErrMsgIdAndTxt(kId, "The image is not valid");
   if (size.cols < static_cast<size_t>(N)) mexErrMsgIdAndTxt(kId, "The image is not valid");
   // The image's rows are converted a band at a time as the classification
-  // reads them: no float copy of the whole image.
-  ColumnMajorRows image(mxGetPr(prhs[0]), static_cast<int>(size.rows), static_cast<int>(size.cols));
-  mask.create(image.rows, image.cols);
+  // reads them, and the mask's rows go into the result a band at a time as
+  // they are decided: no float copy of the whole image, no row-major copy
+  // of the whole mask.
+  const int rows = static_cast<int>(size.rows), cols = static_cast<int>(size.cols);
+  ColumnMajorRows image(mxGetPr(prhs[0]), rows, cols);
+  mxArray* result = newUninitLogicalArray(size.rows, size.cols);
+  ColumnMajorMask mask(static_cast<uint8_t*>(mxGetData(result)), rows, cols);
   classifyImage(image, mask, N, threshold, 0, 1);
-  plhs[0] = logicalArrayFromMask(mask);
+  plhs[0] = result;
 }
 
 }  // namespace classifier_call

@@ -46,21 +46,10 @@ struct InterleavingOp {
   }
 };
 
-// The border that no block position reaches: rows above and below the
-// decisions, and the columns left and right of them, set to value; the
-// decisions write every other element.
-void fillBorder(cv::Mat_<uchar>& mask, int halfN, int outRows, int outCols, uchar value) {
-  const size_t cols = static_cast<size_t>(mask.cols);
-  const size_t right = static_cast<size_t>(halfN + outCols);
-  for (int r = 0; r < mask.rows; ++r) {
-    uchar* row = mask[r];
-    if (r < halfN || r >= halfN + outRows) {
-      std::memset(row, value, cols);
-    } else {
-      std::memset(row, value, static_cast<size_t>(halfN));
-      std::memset(row + right, value, cols - right);
-    }
-  }
+// Fills a mask row with value: a row of the border that no block position
+// reaches.
+void fillRow(uchar* row, int cols, uchar value) {
+  std::memset(row, value, static_cast<size_t>(cols));
 }
 
 }  // namespace
@@ -75,7 +64,7 @@ float blockArea(int N) {
 // positions at a time: the sums of each position are formed from scratch
 // from its own N * N values, in the plain order, and decided against
 // limit = threshold + log(N * N).
-void classifyHomogeneityWith(RowSource& image, cv::Mat_<uchar>& mask, int N, float threshold,
+void classifyHomogeneityWith(RowSource& image, RowSink& mask, int N, float threshold,
                              uchar homogeneousValue, uchar heterogeneousValue,
                              const BlockKernels& kernels) {
   const int outCols = image.cols - N + 1;
@@ -87,21 +76,28 @@ void classifyHomogeneityWith(RowSource& image, cv::Mat_<uchar>& mask, int N, flo
   SlidingBlockWindow<InterleavingOp> squareWindow(image, squareOp, N, runs.width);
 
   const int halfN = N / 2;
+  const int cols = mask.cols;
+  const size_t right = static_cast<size_t>(halfN + outCols);
   const float N2 = blockArea(N);
   const float limit = threshold + logFloat(N2);
 
-  fillBorder(mask, halfN, logWindow.outRows, logWindow.outCols, heterogeneousValue);
-
+  // The mask's rows in order: the border rows above, each row of
+  // decisions between its border columns, the border rows below.
+  int r = 0;
+  for (; r < halfN; ++r) fillRow(mask.row(r), cols, heterogeneousValue);
   constexpr int kRunSlots = kRun + 64;  // P * L for every run and lane count
   alignas(64) float sumSq[kRunSlots];
   alignas(64) float sumLog[kRunSlots];
   alignas(64) uint8_t decisions[kRunSlots];
-  for (int i = 0; i < logWindow.outRows; ++i) {
+  for (int i = 0; i < logWindow.outRows; ++i, ++r) {
     logWindow.advance(i);
     squareWindow.advance(i);
     const RingRows S = squareWindow.ringRows(i);
     const RingRows L = logWindow.ringRows(i);
-    uchar* maskRow = mask[i + halfN] + halfN;
+    uchar* row = mask.row(r);
+    std::memset(row, heterogeneousValue, static_cast<size_t>(halfN));
+    std::memset(row + right, heterogeneousValue, static_cast<size_t>(cols) - right);
+    uchar* maskRow = row + halfN;
     for (const InterleavedRun& run : runs.runs) {
       kernels.sums(S.first + run.offset, L.first + run.offset, S.step, N, run.P, sumSq, sumLog);
       if (kernels.lanes == 1) {
@@ -114,6 +110,15 @@ void classifyHomogeneityWith(RowSource& image, cv::Mat_<uchar>& mask, int N, flo
       }
     }
   }
+  for (; r < mask.rows; ++r) fillRow(mask.row(r), cols, heterogeneousValue);
+  mask.finish();
+}
+
+void classifyHomogeneityWith(RowSource& image, cv::Mat_<uchar>& mask, int N, float threshold,
+                             uchar homogeneousValue, uchar heterogeneousValue,
+                             const BlockKernels& kernels) {
+  MaskRows rows(mask);
+  classifyHomogeneityWith(image, rows, N, threshold, homogeneousValue, heterogeneousValue, kernels);
 }
 
 void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask, int N,
@@ -123,13 +128,13 @@ void classifyHomogeneityWith(const cv::Mat_<float>& image, cv::Mat_<uchar>& mask
   classifyHomogeneityWith(rows, mask, N, threshold, homogeneousValue, heterogeneousValue, kernels);
 }
 
-void classifyHomogeneity(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+void classifyHomogeneity(RowSource& rows, RowSink& mask, int N, float threshold,
                          uchar homogeneousValue, uchar heterogeneousValue) {
   classifyHomogeneityWith(rows, mask, N, threshold, homogeneousValue, heterogeneousValue,
                           bestBlockKernels());
 }
 
-void classifyHomogeneityPlain(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+void classifyHomogeneityPlain(RowSource& rows, RowSink& mask, int N, float threshold,
                               uchar homogeneousValue, uchar heterogeneousValue) {
   classifyHomogeneityWith(rows, mask, N, threshold, homogeneousValue, heterogeneousValue,
                           plainBlockKernels());

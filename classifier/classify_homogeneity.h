@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "engine/row_sink.h"
 #include "engine/row_source.h"
 
 // Fills mask (allocated by the caller with the image's size) with
@@ -22,11 +23,12 @@ void classifyHomogeneityPlain(const cv::Mat_<float>& image, cv::Mat_<uchar>& mas
                               float threshold, uchar homogeneousValue, uchar heterogeneousValue);
 
 // The same two over rows read one at a time, in increasing order but for a
-// few rows read twice (the image need not exist whole); mask has the
-// source's size.
-void classifyHomogeneity(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+// few rows read twice, into mask rows written one at a time, in increasing
+// order (neither the image nor the mask need exist whole); the sink has the
+// source's size, and every one of its rows is written, then finished.
+void classifyHomogeneity(RowSource& rows, RowSink& mask, int N, float threshold,
                          uchar homogeneousValue, uchar heterogeneousValue);
-void classifyHomogeneityPlain(RowSource& rows, cv::Mat_<uchar>& mask, int N, float threshold,
+void classifyHomogeneityPlain(RowSource& rows, RowSink& mask, int N, float threshold,
                               uchar homogeneousValue, uchar heterogeneousValue);
 
 // N * N formed without overflow and rounded once to single precision.

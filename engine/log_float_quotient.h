@@ -13,8 +13,10 @@
 //   ln m ~ (2s + st (P0 + P1 t)) + (st t^2)(P2 + P3 t + P4 t^2), st = s * t
 //   y = k * kLn2 + ln m
 //
-// Error bound (no fused multiply-add anywhere; u = 2^-53; eta the relative error
-// of the approximation 2s + s t P(t) to ln m with the coefficients as stored):
+// Error bound (u = 2^-53; eta the relative error of the approximation
+// 2s + s t P(t) to ln m with the coefficients as stored; each product and sum
+// counted as rounded, so that a target which fuses a multiply-add, AVX2 with
+// FMA, only takes roundings out of it):
 //   eta <= 2^-43.1, by evaluating it on 20001 points of [0, t_max] in 60-digit
 //   arithmetic (scripts/log_float_constants.py; the error curve equioscillates
 //   smoothly, 6 extrema, so the sampled maximum is the maximum to 6 digits).
@@ -29,9 +31,14 @@
 //   |ln m| <= |y| and |k ln 2| <= 2|y|. kLn2 is ln 2 within 2^-54.7 relative and
 //   the product rounds once: 2 (2^-54.8 + u) |y| <= 2.6u |y|; with ln m's error and
 //   the final rounding (u), the relative error is at most eta + 6.8u.
+//   Fused (AVX2 with FMA): each of P's steps, the two sums onto 2s and
+//   k * kLn2 + ln m round once, their products not at all; every count above
+//   only shrinks (k != 0: the product's u drops out, eta + 4.8u), so the same
+//   eps holds.
 //   In every case |y - ln x| <= eps |ln x| with eps = 2^-43.1 + 6.8 * 2^-53
 //   < 2^-43.08 (LogFloatCore.ReducedArgumentsStayWithinTheBound measures it
-//   over every reduced argument for k = -1, 0, 1: at most 2^-43.10).
+//   over every reduced argument for k = -1, 0, 1, separate and fused: at most
+//   2^-43.10 either way, the approximation's own error).
 //
 // Rounding test. ulp(y) > |y| 2^-53, so the error is below eps (1 + eps) 2^53
 // ulp(y) < 2^10 ulp(y). The float grid of y's binade has its midpoints where
@@ -64,23 +71,38 @@ constexpr double kLn2 = ln2::kDouble;
 
 // The midpoint test is log_float_core.h's (kNearOffset, kNearMask).
 
-// ln(2^k m) in double from the exact m and k, as derived above. Real is double
-// or an xsimd batch of doubles; static, so that no copy compiled for one
-// instruction set can stand in for another's.
+// The constants of logOfReduced as Real values: by default each built from its
+// double where it is used; a vector form may read them from memory instead.
 template <class Real>
-static inline Real logOfReduced(const Real& m, const Real& k) {
-  const Real f = m - Real(1.0);
-  const Real g = m + Real(1.0);
+struct Coefficients {
+  Real one, p0, p1, p2, p3, p4, ln2;
+};
+
+template <class Real>
+static inline Coefficients<Real> broadcastCoefficients() {
+  return {Real(1.0), Real(kP0), Real(kP1), Real(kP2), Real(kP3), Real(kP4), Real(kLn2)};
+}
+
+// ln(2^k m) in double from the exact m and k, as derived above. Real is double
+// or an xsimd batch of doubles; mulAdd computes a * b + c, with two roundings or
+// (a vector form on a target with fused multiply-add) one; c holds the
+// constants, the same values however they are read. Static, so that no copy
+// compiled for one instruction set can stand in for another's.
+template <class Real, class MulAdd = log_float_core::SeparateMulAdd>
+static inline Real logOfReduced(const Real& m, const Real& k, MulAdd mulAdd = MulAdd(),
+                                const Coefficients<Real>& c = broadcastCoefficients<Real>()) {
+  const Real f = m - c.one;
+  const Real g = m + c.one;
   const Real s = f / g;
   const Real t = s * s;
   // 2s + (s t) P(t) arranged for a short dependency chain: Estrin's scheme, and
   // the leading terms summed apart from the rest.
   const Real t2 = t * t;
   const Real st = s * t;
-  const Real p01 = Real(kP1) * t + Real(kP0);
-  const Real p234 = Real(kP4) * t2 + (Real(kP3) * t + Real(kP2));
-  const Real logM = ((s + s) + st * p01) + (st * t2) * p234;
-  return k * Real(kLn2) + logM;
+  const Real p01 = mulAdd(c.p1, t, c.p0);
+  const Real p234 = mulAdd(c.p4, t2, mulAdd(c.p3, t, c.p2));
+  const Real logM = mulAdd(st * t2, p234, mulAdd(st, p01, s + s));
+  return mulAdd(k, c.ln2, logM);
 }
 
 }  // namespace log_float_quotient

@@ -13,8 +13,10 @@
 // its entries read by in-register permutes (vpermi2pd) and its products and
 // sums fused; elsewhere the quotient form of log_float_quotient.h, which needs
 // no table (reading one lane by lane from memory, or by AVX2's gathers or
-// 32-bit permutes, made the table form slower there). Both bound their error
-// for the same midpoint test, so both give the correctly rounded result.
+// 32-bit permutes, made the table form slower there), its products and sums
+// fused on AVX2 (built with FMA; see logFloatFusedAvx2 for its own common path).
+// Both bound their error for the same midpoint test, so both give the correctly
+// rounded result.
 //
 // Included by translation units compiled for different instruction sets: every
 // function here is a template on the architecture, so that no copy compiled for
@@ -81,17 +83,41 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> widenBiasedInt(
          D(4503599627370496.0 + log_float_core::kExponentBias);
 }
 
+// Whether Arch fuses the form's multiply-adds: AVX-512, and AVX2 where its
+// target is built with FMA (MSVC's /arch:AVX2 allows FMA, and defines no
+// __FMA__). The target list makes a processor without FMA take another variant.
+template <class Arch>
+constexpr bool fusesMultiplyAdds() {
 #if defined(__AVX512F__)
-// a * b + c rounded once (vfmadd; not every xsimd release fuses xsimd::fma on
-// AVX-512).
+  if (std::is_base_of<xsimd::avx512f, Arch>::value) return true;
+#endif
+#if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
+  if (std::is_base_of<xsimd::avx2, Arch>::value) return true;
+#endif
+  return false;
+}
+
+// a * b + c rounded once (vfmadd; not every xsimd release fuses xsimd::fma),
+// on the targets of fusesMultiplyAdds.
 template <class Arch>
 struct FusedMulAdd {
   using D = xsimd::batch<double, Arch>;
   VORAL_LOG_FLOAT_INLINE D operator()(const D& a, const D& b, const D& c) const {
-    return D(_mm512_fmadd_pd(a, b, c));
+#if defined(__AVX512F__)
+    if constexpr (std::is_base_of<xsimd::avx512f, Arch>::value)
+      return D(_mm512_fmadd_pd(a, b, c));
+    else
+#endif
+#if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
+        if constexpr (std::is_base_of<xsimd::avx2, Arch>::value)
+      return D(_mm256_fmadd_pd(a, b, c));
+    else
+#endif
+      return a * b + c;
   }
 };
 
+#if defined(__AVX512F__)
 // The table form on AVX-512, for the lanes whose e sits, shifted, at bits
 // 29..51 of shifted (see evaluateHalf): m's field and c's index read from it.
 template <class Arch>
@@ -124,8 +150,12 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> evaluateHalf(
     return evaluateTableForm<Arch>(shifted, kb);
 #endif
   } else {
-    return log_float_quotient::logOfReduced(widenReducedMantissa<Arch>(shifted),
-                                            widenBiasedInt<Arch>(kb));
+    if constexpr (fusesMultiplyAdds<Arch>())
+      return log_float_quotient::logOfReduced(widenReducedMantissa<Arch>(shifted),
+                                              widenBiasedInt<Arch>(kb), FusedMulAdd<Arch>());
+    else
+      return log_float_quotient::logOfReduced(widenReducedMantissa<Arch>(shifted),
+                                              widenBiasedInt<Arch>(kb));
   }
 }
 
@@ -213,9 +243,162 @@ VORAL_LOG_FLOAT_NOINLINE xsimd::batch<float, Arch> logFloatAnyInput(
   return result;
 }
 
+// Whether Arch takes the fast path below written for AVX2 with FMA.
+template <class Arch>
+constexpr bool takesFusedAvx2Path() {
+  return fusesMultiplyAdds<Arch>() && !takesTableForm<Arch>() &&
+         std::is_base_of<xsimd::avx2, Arch>::value;
+}
+
+#if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
+// The constants of the path below, whole vectors read through a pointer that
+// the compiler cannot see through: GCC otherwise builds each integer one in a
+// general register and moves it across (two operations on the vector pipes) and
+// broadcasts each double one from memory (a load of its own), in every
+// iteration of a loop around a call, where an operand in memory rides with the
+// operation that reads it.
+struct ConstantRow64 {
+  uint64_t lanes[4];
+};
+struct ConstantRow32 {
+  uint32_t lanes[8];
+};
+struct ConstantRowDouble {
+  double lanes[4];
+};
+constexpr ConstantRowDouble rowDouble(double v) {
+  return {{v, v, v, v}};
+}
+constexpr ConstantRow64 row64(uint64_t v) {
+  return {{v, v, v, v}};
+}
+constexpr ConstantRow32 row32(uint32_t v) {
+  return {{v, v, v, v, v, v, v, v}};
+}
+struct alignas(32) FusedAvx2Constants {
+  // The quotient form's, in the order of log_float_quotient::Coefficients.
+  ConstantRowDouble unit, p0, p1, p2, p3, p4, ln2;
+  ConstantRowDouble magicBias;  // 2^52 + kExponentBias, as in widenBiasedInt
+  ConstantRow64 field;          // m's field, as in widenReducedMantissa
+  ConstantRow64 base;           // m's float bits and the exponent rebias, shifted
+  ConstantRow64 magic;          // 2^52, as in widenBiasedInt
+  ConstantRow64 offset;         // the rounding offset of evaluateReduced
+  ConstantRow32 one, normalOffset, normalLimit, low, bias, nearMask, sign;
+};
+static constexpr FusedAvx2Constants kFusedAvx2Constants = {
+    rowDouble(1.0),
+    rowDouble(log_float_quotient::kP0),
+    rowDouble(log_float_quotient::kP1),
+    rowDouble(log_float_quotient::kP2),
+    rowDouble(log_float_quotient::kP3),
+    rowDouble(log_float_quotient::kP4),
+    rowDouble(log_float_quotient::kLn2),
+    rowDouble(4503599627370496.0 + log_float_core::kExponentBias),
+    row64(0x000fffffe0000000),
+    row64((uint64_t{log_float_quotient::kReducedLowBits} << 29) + (uint64_t{896} << 52)),
+    row64(0x4330000000000000),
+    row64(log_float_core::kNearOffset - (uint64_t{896} << 52)),
+    row32(0x3f800000u),
+    row32(0x7f800000u),
+    row32(0x80000000u + 0x7f000000u),
+    row32(log_float_quotient::kReducedLowBits),
+    row32(uint32_t{log_float_core::kExponentBias}),
+    row32(static_cast<uint32_t>(log_float_core::kNearMask)),
+    row32(0x80000000u)};
+
+template <class Arch>
+VORAL_LOG_FLOAT_INLINE const FusedAvx2Constants* fusedAvx2Constants() {
+  const FusedAvx2Constants* c = &kFusedAvx2Constants;
+#if defined(__GNUC__)
+  __asm__("" : "+r"(c));
+#endif
+  return c;
+}
+
+template <class Arch, class Row>
+VORAL_LOG_FLOAT_INLINE __m256i loadRow(const Row& row) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(row.lanes));
+}
+
+template <class Arch>
+VORAL_LOG_FLOAT_INLINE __m256d loadRow(const ConstantRowDouble& row) {
+  return _mm256_load_pd(row.lanes);
+}
+
+// The common path of logFloat below on AVX2 with FMA, the same steps in AVX2's
+// own operations, which fold pairs of them where the generic form takes two
+// (vpblendd for a mask and an or, a shift that lands the odd lanes' result in
+// the high halves) and read their constants as operands in memory: the
+// evaluation is the quotient form with the same fused operations and the same
+// constants as evaluateHalf, so the double results and the lanes sent to the
+// exact path are the same.
+template <class Arch>
+VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatFusedAvx2(
+    const xsimd::batch<float, Arch>& x) {
+  using D = xsimd::batch<double, Arch>;
+  using I = xsimd::batch<int32_t, Arch>;
+  using namespace log_float_core;
+  static_assert(reducedLowBits<Arch>() == log_float_quotient::kReducedLowBits, "quotient form");
+  const FusedAvx2Constants* c = fusedAvx2Constants<Arch>();
+  const __m256i xb = _mm256_castps_si256(x);
+  const __m256i one = loadRow<Arch>(c->one);
+  // Normal positive finite and not 1, as in logFloat below.
+  const __m256i normal = _mm256_cmpgt_epi32(loadRow<Arch>(c->normalLimit),
+                                            _mm256_add_epi32(xb, loadRow<Arch>(c->normalOffset)));
+  const __m256i regular = _mm256_andnot_si256(_mm256_cmpeq_epi32(xb, one), normal);
+  if (_mm256_movemask_ps(_mm256_castsi256_ps(regular)) != 0xff) return logFloatAnyInput<Arch>(x);
+
+  const __m256i reduced = _mm256_sub_epi32(xb, loadRow<Arch>(c->low));
+  const __m256i kb = _mm256_add_epi32(_mm256_srai_epi32(reduced, 23), loadRow<Arch>(c->bias));
+  // m as in widenReducedMantissa, the even lanes' e shifted up to bit 29, the
+  // odd lanes' down.
+  const __m256i field = loadRow<Arch>(c->field);
+  const __m256i base = loadRow<Arch>(c->base);
+  const __m256d mEven = _mm256_castsi256_pd(
+      _mm256_add_epi64(_mm256_and_si256(_mm256_slli_epi64(reduced, 29), field), base));
+  const __m256d mOdd = _mm256_castsi256_pd(
+      _mm256_add_epi64(_mm256_and_si256(_mm256_srli_epi64(reduced, 3), field), base));
+  // k as in widenBiasedInt: 2^52 + kb, the high word put in by a blend.
+  const __m256i magic = loadRow<Arch>(c->magic);
+  const __m256d magicBias = loadRow<Arch>(c->magicBias);
+  const __m256d kEven =
+      _mm256_sub_pd(_mm256_castsi256_pd(_mm256_blend_epi32(kb, magic, 0xaa)), magicBias);
+  const __m256d kOdd = _mm256_sub_pd(
+      _mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(kb, 32), magic)), magicBias);
+  const log_float_quotient::Coefficients<D> coefficients = {
+      D(loadRow<Arch>(c->unit)), D(loadRow<Arch>(c->p0)), D(loadRow<Arch>(c->p1)),
+      D(loadRow<Arch>(c->p2)),   D(loadRow<Arch>(c->p3)), D(loadRow<Arch>(c->p4)),
+      D(loadRow<Arch>(c->ln2))};
+  const __m256d yEven =
+      log_float_quotient::logOfReduced(D(mEven), D(kEven), FusedMulAdd<Arch>(), coefficients);
+  const __m256d yOdd =
+      log_float_quotient::logOfReduced(D(mOdd), D(kOdd), FusedMulAdd<Arch>(), coefficients);
+  // The rounding and the midpoint test of evaluateReduced: the odd lanes'
+  // bits 29..60 shifted by 3 land in the high words, their 32 low bits
+  // shifted by 32.
+  const __m256i offset = loadRow<Arch>(c->offset);
+  const __m256i vEven = _mm256_add_epi64(_mm256_castpd_si256(yEven), offset);
+  const __m256i vOdd = _mm256_add_epi64(_mm256_castpd_si256(yOdd), offset);
+  const __m256i rounded =
+      _mm256_blend_epi32(_mm256_srli_epi64(vEven, 29), _mm256_slli_epi64(vOdd, 3), 0xaa);
+  const __m256i distance = _mm256_and_si256(
+      _mm256_blend_epi32(vEven, _mm256_slli_epi64(vOdd, 32), 0xaa), loadRow<Arch>(c->nearMask));
+  // ln x < 0 exactly for x < 1.
+  const __m256i sign = _mm256_and_si256(_mm256_cmpgt_epi32(one, xb), loadRow<Arch>(c->sign));
+  const xsimd::batch<float, Arch> result(_mm256_castsi256_ps(_mm256_or_si256(rounded, sign)));
+  const __m256i near = _mm256_cmpeq_epi32(distance, _mm256_setzero_si256());
+  if (_mm256_movemask_ps(_mm256_castsi256_ps(near)) != 0)
+    return redoNearLanes<Arch>(x, result, I(near));
+  return result;
+}
+#endif
+
 // Inlined into the caller's loop (measured faster with AVX-512 than a call).
 template <class Arch>
 VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloat(const xsimd::batch<float, Arch>& x) {
+#if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
+  if constexpr (takesFusedAvx2Path<Arch>()) return logFloatFusedAvx2<Arch>(x);
+#endif
   using I = xsimd::batch<int32_t, Arch>;
   using F = xsimd::batch<float, Arch>;
   using namespace log_float_core;

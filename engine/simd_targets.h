@@ -22,7 +22,7 @@
 // clang-format off
 #define VORAL_SIMD_TARGETS(X, ctx) \
   X(ctx, avx512bw, x86_64, "-mavx512f -mavx512cd -mavx512dq -mavx512bw -mavx512vl", "/arch:AVX512", "avx512f avx512cd avx512dq avx512bw avx512vl", no) \
-  X(ctx, avx2, x86_64, "-mavx2", "/arch:AVX2", "avx2", no) \
+  X(ctx, avx2, x86_64, "-mavx2 -mfma", "/arch:AVX2", "avx2 fma", no) \
   X(ctx, sse2, x86_64, "", "", "sse2", yes) \
   X(ctx, neon64, aarch64, "", "", "", yes)
 // clang-format on

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge/column_major_mask.h"
 #include "bridge/layout_kernels.h"
 #include "classifier/classify_homogeneity.h"
 
@@ -101,14 +102,20 @@ TEST(ColumnMajorRows, ClassificationsOverTheRowsEqualThoseOverTheImage) {
     const std::vector<double> data = columnMajor(c.rows, c.cols, c.N);
     cv::Mat_<float> image(c.rows, c.cols);
     doublesToImage(data.data(), image);
-    cv::Mat_<uchar> want(c.rows, c.cols), got(c.rows, c.cols), gotPlain(c.rows, c.cols);
+    cv::Mat_<uchar> want(c.rows, c.cols), gotPlain(c.rows, c.cols);
     classifyHomogeneity(image, want, c.N, 0.3f, 0, 1);
-    ColumnMajorRows rows(data.data(), c.rows, c.cols);
-    classifyHomogeneity(rows, got, c.N, 0.3f, 0, 1);
     ColumnMajorRows again(data.data(), c.rows, c.cols);
-    classifyHomogeneityPlain(again, gotPlain, c.N, 0.3f, 0, 1);
-    EXPECT_EQ(cv::countNonZero(got != want), 0) << c.rows << "x" << c.cols << " N=" << c.N;
+    MaskRows plainRows(gotPlain);
+    classifyHomogeneityPlain(again, plainRows, c.N, 0.3f, 0, 1);
     EXPECT_EQ(cv::countNonZero(gotPlain != want), 0) << c.rows << "x" << c.cols << " N=" << c.N;
+    // As the gateway runs it: the rows from the host's layout, the mask
+    // into the host's layout.
+    std::vector<uint8_t> wantBytes(data.size()), gotBytes(data.size(), 0xEE);
+    maskToBytes(want, wantBytes.data());
+    ColumnMajorRows rows(data.data(), c.rows, c.cols);
+    ColumnMajorMask mask(gotBytes.data(), c.rows, c.cols);
+    classifyHomogeneity(rows, mask, c.N, 0.3f, 0, 1);
+    EXPECT_EQ(wantBytes, gotBytes) << c.rows << "x" << c.cols << " N=" << c.N;
   }
 }
 

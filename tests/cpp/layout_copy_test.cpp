@@ -110,7 +110,7 @@ TEST(LayoutKernels, EveryVariantEqualsTheBandedCopies) {
       ASSERT_EQ(wantBytes, gotBytes) << "mask " << rows << "x" << cols;
       for (const LayoutKernels& k : runnableLayoutKernels()) {
         std::fill(gotBytes.begin(), gotBytes.end(), 0xEE);
-        k.maskToBytes(maskView[0], maskView.step1(), rows, cols, gotBytes.data());
+        k.maskToBytes(maskView[0], maskView.step1(), rows, cols, gotBytes.data(), size_t(rows));
         ASSERT_EQ(wantBytes, gotBytes) << k.name << " mask " << rows << "x" << cols;
       }
     }
@@ -152,7 +152,7 @@ void expectVariantsMatchBanded(const Shape& s) {
   for (int r = 0; r < s.rows; ++r)
     for (int c = 0; c < s.step; ++c) mask.data[size_t(r) * s.step + c] = uint8_t(r * 31 + c * 7);
   std::vector<uint8_t> wantBytes(n);
-  layout::maskToBytesBanded(mask.data, s.step, s.rows, s.cols, wantBytes.data());
+  layout::maskToBytesBanded(mask.data, s.step, s.rows, s.cols, wantBytes.data(), size_t(s.rows));
   std::vector<double> wantBack(n);
   layout::imageToDoublesBanded(want.data, s.step, s.rows, s.cols, wantBack.data());
 
@@ -163,7 +163,7 @@ void expectVariantsMatchBanded(const Shape& s) {
         << k.name << " doublesToImage " << where;
 
     Placed<uint8_t> bytes(n, s.offset, 0xEE);
-    k.maskToBytes(mask.data, s.step, s.rows, s.cols, bytes.data);
+    k.maskToBytes(mask.data, s.step, s.rows, s.cols, bytes.data, size_t(s.rows));
     EXPECT_EQ(std::memcmp(wantBytes.data(), bytes.data, n), 0)
         << k.name << " maskToBytes " << where;
 
@@ -273,6 +273,43 @@ TEST(LayoutKernels, EveryVariantConvertsEveryBandOfTheArray) {
           }
           for (size_t e = size_t(rows) * step; e < size_t(height) * step; ++e)
             ASSERT_EQ(band.data[e], -2.0f) << where << ": written past the rows asked for";
+        }
+      }
+    }
+  }
+}
+
+// Bands of mask rows written into the columns of a taller column-major
+// array, as the gateway writes the mask: at column strides of 2048 rows
+// (crowded) and beside it, bands on and off the output's cache lines, of the
+// wide blocks' height and around it; every byte outside the band's rows
+// stays untouched.
+TEST(LayoutKernels, EveryVariantWritesBandsOfMaskRowsIntoTheirColumns) {
+  struct Band {
+    int r0, rows;
+  };
+  const Band bands[] = {{0, 64}, {64, 64}, {48, 64}, {1984, 64}, {7, 130}, {100, 17}, {2000, 1}};
+  const int cols = 200;
+  for (size_t ld : {size_t(2048), size_t(2056)}) {
+    for (size_t offset : {size_t(0), size_t(16)}) {
+      for (const Band& b : bands) {
+        cv::Mat_<uchar> mask(b.rows, cols + 3);
+        for (int r = 0; r < b.rows; ++r)
+          for (int c = 0; c < cols + 3; ++c) mask(r, c) = uint8_t(r * 13 + c * 5 + 1);
+        const cv::Mat_<uchar> view = mask(cv::Range::all(), cv::Range(0, cols));
+        std::vector<uint8_t> want(ld * cols, 0xEE);
+        layout::maskToBytesBanded(view[0], view.step1(), b.rows, cols, want.data() + b.r0, ld);
+        for (size_t c = 0; c < size_t(cols); ++c)
+          for (size_t r = 0; r < ld; ++r) {
+            const bool inBand = r >= size_t(b.r0) && r < size_t(b.r0 + b.rows);
+            ASSERT_EQ(want[c * ld + r], inBand ? view(int(r) - b.r0, int(c)) : 0xEE);
+          }
+        for (const LayoutKernels& k : runnableLayoutKernels()) {
+          Placed<uint8_t> got(ld * cols, offset, 0xEE);
+          k.maskToBytes(view[0], view.step1(), b.rows, cols, got.data + b.r0, ld);
+          EXPECT_EQ(std::memcmp(want.data(), got.data, want.size()), 0)
+              << k.name << " rows " << b.r0 << ".." << b.r0 + b.rows << " ld " << ld << " offset "
+              << offset;
         }
       }
     }

@@ -1,8 +1,8 @@
 // The error bounds that logFloat's midpoint test rests on, measured: the double
-// result of the table form (log_float_core.h, with separate and with fused
-// products and sums) and of the quotient form (log_float_quotient.h) against
-// ln x in extended precision, for every reduced argument; and the table's
-// reduction r = m c - 1 exact for each of them.
+// result of the table form (log_float_core.h) and of the quotient form
+// (log_float_quotient.h), each with separate and with fused products and sums,
+// against ln x in extended precision, for every reduced argument; and the
+// table's reduction r = m c - 1 exact for each of them.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -42,6 +42,11 @@ double quotient(uint32_t bits, int k) {
                                           static_cast<double>(k));
 }
 
+double quotientFused(uint32_t bits, int k) {
+  return log_float_quotient::logOfReduced(static_cast<double>(floatOf(bits)),
+                                          static_cast<double>(k), FusedMulAdd());
+}
+
 struct Form {
   const char* name;
   uint32_t reducedLowBits;
@@ -52,7 +57,8 @@ struct Form {
 const Form kForms[] = {
     {"table, separate", log_float_core::kReducedLowBits, tableSeparate, -42.94},
     {"table, fused", log_float_core::kReducedLowBits, tableFused, -42.94},
-    {"quotient", log_float_quotient::kReducedLowBits, quotient, -43.08},
+    {"quotient, separate", log_float_quotient::kReducedLowBits, quotient, -43.08},
+    {"quotient, fused", log_float_quotient::kReducedLowBits, quotientFused, -43.08},
 };
 
 TEST(LogFloatCore, ReducedArgumentsStayWithinTheBound) {

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,6 +152,49 @@ TEST(LogFloatVariants, TheBuildHasEveryVariantOfItsProcessorFamily) {
   EXPECT_EQ(names, want);
 #if defined(__x86_64__) || defined(__aarch64__)
   EXPECT_FALSE(names.empty());
+#endif
+}
+
+std::set<std::string> featureWords(const char* text) {
+  std::set<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) out.insert(w);
+  return out;
+}
+
+// The features a list of them implies on every processor that has them:
+// AVX-512 F brings AVX2 and FMA, AVX2 brings AVX and the SSE sets below it.
+std::set<std::string> impliedFeatures(std::set<std::string> have) {
+  const std::pair<const char*, const char*> implies[] = {
+      {"avx512bw", "avx512f"}, {"avx512dq", "avx512f"}, {"avx512cd", "avx512f"},
+      {"avx512vl", "avx512f"}, {"avx512f", "avx2"},     {"avx512f", "fma"},
+      {"fma", "avx"},          {"avx2", "avx"},         {"avx", "sse4_2"},
+      {"sse4_2", "sse4_1"},    {"sse4_1", "ssse3"},     {"ssse3", "sse3"},
+      {"sse3", "sse2"}};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& rule : implies)
+      if (have.count(rule.first) && have.insert(rule.second).second) grew = true;
+  }
+  return have;
+}
+
+// A variant runs wherever the processor has its target's features, so the
+// instruction sets its file is compiled for (AVX2's FMA among them) must follow
+// from those: otherwise a processor without one would fault in it rather than
+// take the next variant.
+TEST(LogFloatVariants, EachTargetRequiresWhatItsFilesAreCompiledFor) {
+  int checked = 0;
+  for (const simd::TargetVariant<LogFloatVariant>& v : simd::targetVariants<LogFloatVariant>()) {
+    if (v.table == nullptr) continue;
+    const std::set<std::string> required = impliedFeatures(featureWords(v.features));
+    for (const std::string& f : featureWords(v.table->compiledFeatures))
+      EXPECT_TRUE(required.count(f) == 1)
+          << v.target << " is compiled for " << f << " but runs on processors without it";
+    ++checked;
+  }
+#if defined(__x86_64__) || defined(__aarch64__)
+  EXPECT_GT(checked, 0);
 #endif
 }
 

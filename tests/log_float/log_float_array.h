@@ -42,7 +42,7 @@ template <>
 const LogFloatVariant* variant<LogFloatVariant>() {
   return tableIf<SimdArch, LogFloatVariant>([](auto arch) {
     using A = decltype(arch);
-    return LogFloatVariant{kTargetName, logFloatArray<A>};
+    return LogFloatVariant{kTargetName, logFloatArray<A>, kCompiledFeatures};
   });
 }
 

@@ -270,9 +270,10 @@ function check_calls (calls, host, platform, extra, root, label)
       assert (! matlab || ! any (strncmp (words, "-fvisibility", 12)), [what ": hidden visibility under MATLAB"]);
     end
     % Instruction-set flags: only on x86-64 targets, only on the suffixed files.
-    isa = words(! cellfun (@isempty, regexp (words, '^(-mavx|/arch:)')));
+    isa = words(! cellfun (@isempty, regexp (words, '^(-mavx|-mfma|/arch:)')));
     if isa_target && endsWith_ (src, "_avx2.cpp")
-      assert (isequal (isa, {ifelse(msvc, "/arch:AVX2", "-mavx2")}), [what ": AVX2 flag"]);
+      avx2 = ifelse (msvc, {"/arch:AVX2"}, {"-mavx2", "-mfma"});
+      assert (isequal (isa, avx2), [what ": AVX2 and FMA flags"]);
     elseif isa_target && endsWith_ (src, "_avx512bw.cpp")
       avx512 = ifelse (msvc, {"/arch:AVX512"}, {"-mavx512f", "-mavx512cd", "-mavx512dq", "-mavx512bw", "-mavx512vl"});
       assert (isequal (isa, avx512), [what ": AVX-512 flags"]);
