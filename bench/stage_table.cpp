@@ -4,11 +4,16 @@
 // stage is held to (a plain non-transposing double-to-float pass for the
 // conversion, a plain byte copy for the mask output, the vector add
 // throughput for the block sums, measured on this core). Medians of
-// repeated runs, one thread.
-//   voral_stage_table [SIDE...]     (default 2048 2056)
+// repeated runs, one thread. The host's array is allocated as the hosts
+// allocate theirs, by malloc, which places a large block 16 bytes past a
+// page (glibc's mmap'd chunks), so its columns start 16 bytes into a cache
+// line; the band conversion is also timed from a copy on cache lines.
+//   voral_stage_table [--conversions] [SIDE...]     (default 2048 2056)
+// --conversions: the bounds, the conversions and the mask output alone.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +53,36 @@ double medianSeconds(F&& f, int runs = 7) {
 }
 
 volatile float gSink;
+
+// The median time of f and the median of its times over those of the bound
+// run just before each: on a machine whose other cores share the memory
+// bandwidth, each ratio compares two runs under the same load. f runs once
+// untimed between them, so that each timed run of f follows one of its own,
+// not the bound's writes still on their way to memory.
+struct Paired {
+  double seconds, ratio;
+};
+
+template <class F, class Bound>
+Paired pairedWith(Bound&& bound, F&& f, int runs = 11) {
+  std::vector<double> t, r;
+  bound();
+  f();
+  for (int k = 0; k < runs; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    bound();
+    const auto t1 = std::chrono::steady_clock::now();
+    f();
+    const auto t2 = std::chrono::steady_clock::now();
+    f();
+    const auto t3 = std::chrono::steady_clock::now();
+    t.push_back(std::chrono::duration<double>(t3 - t2).count());
+    r.push_back(t.back() / std::chrono::duration<double>(t1 - t0).count());
+  }
+  std::nth_element(t.begin(), t.begin() + runs / 2, t.end());
+  std::nth_element(r.begin(), r.begin() + runs / 2, r.end());
+  return {t[runs / 2], r[runs / 2]};
+}
 
 // Float additions per second of the widest vector adds this core runs:
 // twelve independent chains of vector additions, the shape of the block sums'
@@ -116,18 +151,53 @@ double addsPerSecond(int& lanes) {
   return static_cast<double>(kAddIterations) * kChains * lanes / s;
 }
 
+// `count` doubles from malloc, the first `offset` bytes past a cache line.
+class HostArray {
+ public:
+  HostArray(size_t count, size_t offset)
+      : block(static_cast<unsigned char*>(std::malloc(count * sizeof(double) + 128))), n(count) {
+    if (block == nullptr) std::abort();
+    const uintptr_t base = reinterpret_cast<uintptr_t>(block);
+    first = reinterpret_cast<double*>(block + (64 - base % 64) % 64 + offset);
+  }
+  ~HostArray() { std::free(block); }
+  HostArray(const HostArray&) = delete;
+  HostArray& operator=(const HostArray&) = delete;
+  double* data() const { return first; }
+  size_t size() const { return n; }
+  double* begin() const { return first; }
+  double* end() const { return first + n; }
+  double& operator[](size_t k) const { return first[k]; }
+
+ private:
+  unsigned char* block;
+  double* first;
+  size_t n;
+};
+
+// Where glibc's malloc puts a block of many megabytes, from a cache line.
+constexpr size_t kMallocOffset = 16;
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sides;
-  for (int k = 1; k < argc; ++k) sides.push_back(std::atoi(argv[k]));
+  bool conversionsOnly = false;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--conversions") == 0)
+      conversionsOnly = true;
+    else
+      sides.push_back(std::atoi(argv[k]));
+  }
   if (sides.empty()) sides = {2048, 2056};
 
   for (int side : sides) {
     std::mt19937 rng(side);
     std::exponential_distribution<double> intensity(1.0);
-    std::vector<double> host(size_t(side) * side);
+    const HostArray host(size_t(side) * side, kMallocOffset);
     for (double& v : host) v = std::sqrt(intensity(rng));
+    const HostArray onLines(host.size(), 0);
+    std::copy(host.begin(), host.end(), onLines.begin());
     cv::Mat_<float> image(side, side), squares(side, side), logs(side, side);
     doublesToImage(host.data(), image);
     for (int r = 0; r < side; ++r)
@@ -136,12 +206,17 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes(size_t(side) * side);
     std::vector<float> plainFloats(host.size());
 
-    std::printf("\n%d x %d, ns per block position (medians, one thread)\n", side, side);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(host.data());
+    std::printf(
+        "\n%d x %d, ns per block position (medians, one thread); host array at %zu mod 64 "
+        "(%zu mod 4096)\n",
+        side, side, static_cast<size_t>(address % 64), static_cast<size_t>(address % 4096));
     const double pixels = double(side) * side;
-    const double plainPass = medianSeconds([&] {
+    auto plain = [&] {
       for (size_t k = 0; k < host.size(); ++k) plainFloats[k] = static_cast<float>(host[k]);
       gSink = plainFloats[host.size() / 2];
-    });
+    };
+    const double plainPass = medianSeconds(plain);
     const double byteCopy = medianSeconds([&] {
       std::memcpy(bytes.data(), mask.data, bytes.size());
       gSink = bytes[bytes.size() / 3];
@@ -189,18 +264,31 @@ int main(int argc, char** argv) {
     // windows reach them (bridge/column_major_rows.h); the whole image is
     // converted at once where one is needed.
     const int bandRows = ColumnMajorRows::kBandRows;
-    cv::Mat_<float> band(bandRows, side);
+    cv::Mat_<float> band = ColumnMajorRows::bandBuffer(bandRows, side);
     // The gateway writes the mask into the result in bands of rows as they
     // are decided (bridge/column_major_mask.h): the band is in cache.
     const int maskBandRows = ColumnMajorMask::kBandRows;
     cv::Mat_<uchar> maskBand = cv::Mat_<uchar>(maskBandRows, side + 64, uchar(1)).colRange(0, side);
     for (const LayoutKernels& k : runnableLayoutKernels()) {
-      const double in = medianSeconds(
-          [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
-      const double inBands = medianSeconds([&] {
-        for (int r0 = 0; r0 < side; r0 += bandRows)
-          k.doublesToImage(host.data() + r0, side, std::min(bandRows, side - r0), side, band[0],
-                           band.step1());
+      // Each conversion's multiple of the plain pass is the median of the
+      // ratios to a pass run just before it.
+      const Paired in = pairedWith(
+          plain, [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
+      auto bands = [&](const double* data) {
+        return pairedWith(plain, [&] {
+          for (int r0 = 0; r0 < side; r0 += bandRows)
+            k.doublesToImage(data + r0, side, std::min(bandRows, side - r0), side, band[0],
+                             band.step1());
+          gSink = band(0, side / 2);
+        });
+      };
+      const Paired inBands = bands(host.data()), inBandsOnLines = bands(onLines.data());
+      // The bands as ColumnMajorRows takes them, ending on the array's lines.
+      const Paired asTheSource = pairedWith(plain, [&] {
+        for (int r0 = 0, count = 0; r0 < side; r0 += count) {
+          count = ColumnMajorRows::bandRowsFrom(host.data(), side, r0);
+          k.doublesToImage(host.data() + r0, side, count, side, band[0], band.step1());
+        }
         gSink = band(0, side / 2);
       });
       const double out = medianSeconds(
@@ -217,12 +305,15 @@ int main(int argc, char** argv) {
       });
       std::printf(
           "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
-          "(x%.2f)\n            mask output: whole mask %.3f (x%.2f of the copy), in bands of %d "
-          "rows %.3f (x%.2f)\n",
-          k.name, in / pixels * 1e9, in / plainPass, bandRows, inBands / pixels * 1e9,
-          inBands / plainPass, out / pixels * 1e9, out / byteCopy, maskBandRows,
+          "(x%.2f; from an array on lines x%.2f; in ColumnMajorRows' bands %.3f, x%.2f)\n"
+          "            mask output: whole mask %.3f (x%.2f of the copy), in bands of %d rows %.3f "
+          "(x%.2f)\n",
+          k.name, in.seconds / pixels * 1e9, in.ratio, bandRows, inBands.seconds / pixels * 1e9,
+          inBands.ratio, inBandsOnLines.ratio, asTheSource.seconds / pixels * 1e9,
+          asTheSource.ratio, out / pixels * 1e9, out / byteCopy, maskBandRows,
           outBands / pixels * 1e9, outBands / byteCopy);
     }
+    if (conversionsOnly) continue;
 
     int lanes = 0;
     const double vectorAdds = addsPerSecond(lanes);

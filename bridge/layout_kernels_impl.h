@@ -143,11 +143,165 @@ void doublesToImageTiled(const double* data, size_t ld, int rows, int cols, floa
   }
 }
 
+// Strips of kStripRows rows, each walked across in groups of kTileCols
+// columns: the strip's doubles of one column (4 or 5 cache lines) are read
+// in one go, converted and staged column by column in L1, and the staged
+// group is then transposed into the strip's rows, each row receiving one
+// line of floats. Every line of the array is thus read whole right after
+// it arrives: a tile of 8 rows reads half of such a line when the columns
+// start 16 bytes into one (as a host's malloc'd arrays do), and at 2048
+// rows, columns 16 KiB apart, the 16 columns' lines all fall into one set
+// of the L1 cache, so that the other half is evicted before the next tile
+// reads it (on Skylake-SP a band of 32 rows of 2048 columns took 2.2 to
+// 2.3 times a plain double-to-float pass with AVX-512 so, 1.2 to 1.3 times
+// in strips). Conversions of up to kStripRows rows go so: one strip is one
+// band of the classifier's rows (ColumnMajorRows), whose columns no
+// hardware prefetcher follows, each being its own page. Every column asks
+// for the lines of the column kStripAhead further on (without, a band
+// takes twice as long), into L2, where the crowded L1 set would not keep
+// them; past the last column, for the next strip's first columns, which
+// are also the next band's. The address is formed as an integer, no
+// pointer beyond the array, and a prefetch beyond it does not fault.
+constexpr int kStripRows = 32;
+constexpr int kStripAhead = 12;
+
+// The staged group: column k's floats of the strip from stage + k * kStripRows.
+using StripStage = float[kTileCols * kStripRows];
+
+// stage[t] = float(column[t]) for t < h8, a multiple of 8.
+inline void stageColumn(const double* column, int h8, float* stage) {
+  for (int t = 0; t < h8; t += 8) {
+#if XSIMD_WITH_AVX512F
+    _mm256_store_ps(stage + t, _mm512_cvtpd_ps(_mm512_loadu_pd(column + t)));
+#elif XSIMD_WITH_AVX2
+    _mm_store_ps(stage + t, _mm256_cvtpd_ps(_mm256_loadu_pd(column + t)));
+    _mm_store_ps(stage + t + 4, _mm256_cvtpd_ps(_mm256_loadu_pd(column + t + 4)));
+#else
+    for (int q = 0; q < 8; q += 4)
+      _mm_store_ps(stage + t + q, _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(column + t + q)),
+                                                _mm_cvtpd_ps(_mm_loadu_pd(column + t + q + 2))));
+#endif
+  }
+}
+
+#if XSIMD_WITH_AVX512F
+// Transposes the 4-by-4 blocks held in each 128-bit lane of w[0..3].
+inline void transposeLanes4(__m512 w[4]) {
+  const __m512 a0 = _mm512_unpacklo_ps(w[0], w[1]), a1 = _mm512_unpackhi_ps(w[0], w[1]);
+  const __m512 a2 = _mm512_unpacklo_ps(w[2], w[3]), a3 = _mm512_unpackhi_ps(w[2], w[3]);
+  w[0] = _mm512_shuffle_ps(a0, a2, _MM_SHUFFLE(1, 0, 1, 0));
+  w[1] = _mm512_shuffle_ps(a0, a2, _MM_SHUFFLE(3, 2, 3, 2));
+  w[2] = _mm512_shuffle_ps(a1, a3, _MM_SHUFFLE(1, 0, 1, 0));
+  w[3] = _mm512_shuffle_ps(a1, a3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+#endif
+
+// out[t * step + k] = stage[k * kStripRows + t] for the W staged columns
+// (16 or 8) and the h8 rows. With AVX-512 a group of 16 goes four rows at a
+// time: register k gathers the quadruples of the columns k, k + 4, k + 8
+// and k + 12 into its lanes by loads, so that 4-by-4 transposes within the
+// lanes leave each row's line in one register (half the shuffles of 8-by-8
+// transposes, which held a band at 2056 columns a tenth longer).
+template <int W>
+inline void unstage(const float* stage, int h8, float* out, size_t step) {
+#if XSIMD_WITH_AVX512F
+  if constexpr (W == 16) {
+    for (int t0 = 0; t0 < h8; t0 += 4) {
+      __m512 w[4];
+      VORAL_UNROLL
+      for (int k = 0; k < 4; ++k) {
+        __m512 v = _mm512_castps128_ps512(_mm_load_ps(stage + k * kStripRows + t0));
+        v = _mm512_insertf32x4(v, _mm_load_ps(stage + (k + 4) * kStripRows + t0), 1);
+        v = _mm512_insertf32x4(v, _mm_load_ps(stage + (k + 8) * kStripRows + t0), 2);
+        v = _mm512_insertf32x4(v, _mm_load_ps(stage + (k + 12) * kStripRows + t0), 3);
+        w[k] = v;
+      }
+      transposeLanes4(w);
+      VORAL_UNROLL
+      for (int t = 0; t < 4; ++t) _mm512_storeu_ps(out + (t0 + t) * step, w[t]);
+    }
+    return;
+  }
+#endif
+  for (int t0 = 0; t0 < h8; t0 += 8) {
+#if XSIMD_WITH_AVX2
+    for (int h = 0; h < W; h += 8) {
+      __m256 v[8];
+      VORAL_UNROLL
+      for (int k = 0; k < 8; ++k) v[k] = _mm256_load_ps(stage + (h + k) * kStripRows + t0);
+      transpose8(v);
+      VORAL_UNROLL
+      for (int t = 0; t < 8; ++t) _mm256_storeu_ps(out + (t0 + t) * step + h, v[t]);
+    }
+#else
+    for (int q = 0; q < 8; q += 4) {
+      for (int h = 0; h < W; h += 4) {
+        __m128 v[4];
+        for (int k = 0; k < 4; ++k) v[k] = _mm_load_ps(stage + (h + k) * kStripRows + t0 + q);
+        _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+        for (int t = 0; t < 4; ++t) _mm_storeu_ps(out + (t0 + q + t) * step + h, v[t]);
+      }
+    }
+#endif
+  }
+}
+
+// The prefetches into L2 of the lines of column c's rows [r0, r0 + h), of
+// columns M apart.
+inline void prefetchColumn(const double* data, size_t M, int r0, int h, int c) {
+  const uintptr_t first =
+      reinterpret_cast<uintptr_t>(data) + (static_cast<size_t>(c) * M + r0) * sizeof(double);
+  const uintptr_t last = first + h * sizeof(double) - 1;
+  for (uintptr_t line = first & ~uintptr_t(63); line <= last; line += 64)
+    _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T1);
+}
+
+// The group of W columns from c0 on of the strip of h rows from r0.
+template <int W>
+inline void stripGroup(const double* data, size_t M, int cols, int r0, int h, int c0, float* image,
+                       size_t step, StripStage& stage) {
+  const int h8 = h - h % 8;
+  const double* band = data + static_cast<size_t>(c0) * M + r0;
+  for (int k = 0; k < W; ++k) {
+    const int ahead = c0 + k + kStripAhead;
+    if (ahead < cols)
+      prefetchColumn(data, M, r0, h, ahead);
+    else
+      prefetchColumn(data, M, r0 + h, kStripRows, ahead - cols);
+    stageColumn(band + k * M, h8, stage + k * kStripRows);
+  }
+  float* out = image + static_cast<size_t>(r0) * step + c0;
+  unstage<W>(stage, h8, out, step);
+  for (int t = h8; t < h; ++t)
+    for (int k = 0; k < W; ++k) out[t * step + k] = static_cast<float>(band[k * M + t]);
+}
+
+void doublesToImageStrips(const double* data, size_t ld, int rows, int cols, float* image,
+                          size_t step) {
+  alignas(64) StripStage stage;
+  const int wideCols = cols - cols % kTileCols;
+  const int halfCols = cols - cols % (kTileCols / 2);
+  for (int r0 = 0; r0 < rows; r0 += kStripRows) {
+    const int h = std::min(kStripRows, rows - r0);
+    int c0 = 0;
+    for (; c0 < wideCols; c0 += kTileCols)
+      stripGroup<kTileCols>(data, ld, cols, r0, h, c0, image, step, stage);
+    for (; c0 < halfCols; c0 += kTileCols / 2)
+      stripGroup<kTileCols / 2>(data, ld, cols, r0, h, c0, image, step, stage);
+    for (; c0 < cols; ++c0) {
+      const double* column = data + static_cast<size_t>(c0) * ld + r0;
+      for (int t = 0; t < h; ++t) image[(r0 + t) * step + c0] = static_cast<float>(column[t]);
+    }
+  }
+}
+
 // image[r * step + c] = float(data[c * ld + r]). With SSE2 alone the
 // banded copy is the faster one where the rows are not streamed.
 void doublesToImageVector(const double* data, size_t ld, int rows, int cols, float* image,
                           size_t step) {
-  if (streamImageRows(image, step, rows))
+  if (rows <= kStripRows)
+    doublesToImageStrips(data, ld, rows, cols, image, step);
+  else if (streamImageRows(image, step, rows))
     doublesToImageTiled<true>(data, ld, rows, cols, image, step);
   else
 #if XSIMD_WITH_AVX2

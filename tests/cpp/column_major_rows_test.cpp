@@ -3,9 +3,12 @@
 // requests, and classifications over them equal to those over the image.
 #include "bridge/column_major_rows.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,7 +30,8 @@ std::vector<double> columnMajor(int rows, int cols, unsigned seed) {
 TEST(ColumnMajorRows, EveryRowInAnyOrderIsTheConvertedRow) {
   const int B = ColumnMajorRows::kBandRows;
   for (int rows : {1, 2, B - 1, B, B + 1, 3 * B + 5}) {
-    for (int cols : {1, 9, 40}) {
+    // 2056 columns: band rows padded to whole cache lines.
+    for (int cols : {1, 9, 40, 2056}) {
       const std::vector<double> data = columnMajor(rows, cols, rows * 100 + cols);
       cv::Mat_<float> image(rows, cols);
       doublesToImage(data.data(), image);
@@ -43,6 +47,46 @@ TEST(ColumnMajorRows, EveryRowInAnyOrderIsTheConvertedRow) {
       for (int r : order)
         ASSERT_EQ(std::memcmp(source.row(r), image[r], sizeof(float) * cols), 0)
             << rows << "x" << cols << " row " << r;
+    }
+  }
+}
+
+// Arrays from every 8 bytes past a cache line (a host's large arrays start
+// 16 bytes into one), of rows that are and are not a multiple of 8: the
+// bands end on the lines of the first column, hold 25 to 32 rows (the
+// rest at the end) and cover the array; every row, forward and backward,
+// is the converted row.
+TEST(ColumnMajorRows, BandsEndOnTheArraysLinesAndEveryRowIsConverted) {
+  const int B = ColumnMajorRows::kBandRows;
+  for (size_t offset = 0; offset < 64; offset += 8) {
+    for (int rows : {B + 1, 2 * B + 7, 104}) {
+      const int cols = 40;
+      const std::vector<double> values = columnMajor(rows, cols, unsigned(offset + rows));
+      std::vector<double> storage(values.size() + 16);
+      const uintptr_t base = reinterpret_cast<uintptr_t>(storage.data());
+      double* data = storage.data() + ((64 - base % 64) % 64 + offset) / sizeof(double);
+      std::copy(values.begin(), values.end(), data);
+      cv::Mat_<float> image(rows, cols);
+      doublesToImage(data, image);
+      const std::string where =
+          std::to_string(rows) + " rows, " + std::to_string(offset) + " bytes past a line";
+      for (int r = 0; r < rows;) {
+        const int count = ColumnMajorRows::bandRowsFrom(data, rows, r);
+        ASSERT_GE(count, r + B <= rows ? B - 7 : rows - r) << where << ", band from " << r;
+        ASSERT_LE(count, std::min(B, rows - r)) << where << ", band from " << r;
+        if (r + count < rows) {
+          EXPECT_EQ(reinterpret_cast<uintptr_t>(data + r + count) % 64, 0u)
+              << where << ", band from " << r;
+        }
+        r += count;
+      }
+      ColumnMajorRows source(data, rows, cols);
+      for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < rows; ++k) {
+          const int r = pass == 0 ? k : rows - 1 - k;
+          ASSERT_EQ(std::memcmp(source.row(r), image[r], sizeof(float) * cols), 0)
+              << where << ", row " << r;
+        }
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/layout_kernels.h"
+#include "guarded_buffer.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(LayoutKernels, EveryVariantEqualsTheBandedCopies) {
                              1e-320,
                              3e-39,
                              -7.25};
-  for (int rows : {1, 7, 8, 9, 15, 16, 17, 33}) {
+  for (int rows : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33}) {
     for (int cols : {1, 8, 15, 16, 17, 31, 32, 33, 40}) {
       std::vector<double> data(size_t(rows) * cols);
       for (size_t k = 0; k < data.size(); ++k)
@@ -212,6 +213,67 @@ TEST(LayoutKernels, EveryVariantConvertsBandsOfRowsAtCrowdedStrides) {
                               size_t(rows) * cols * sizeof(float)),
                   0)
             << k.name << " rows " << r0 << ".." << r0 + rows << " of " << ld << "x" << cols;
+      }
+    }
+  }
+}
+
+// Every band of an array, band after band as the classifier asks for them,
+// against the same rows of the banded copy of the whole array: columns
+// 2048 and 2056 rows apart (16 KiB, one set of the L1 cache) and others,
+// starting 16, 8, 48 or 0 bytes past a cache line (a host's malloc'd arrays
+// start 16 bytes into one) or ending at a page that may not be touched;
+// groups of 16 columns, a half group and single columns left over, fewer
+// columns than the strips prefetch ahead; bands of the classifier's 32
+// rows, of fewer than a tile's 8 and of heights between, the last band cut
+// short; rows of the band at a stride that is no whole number of lines,
+// whose padding stays untouched.
+TEST(LayoutKernels, EveryVariantConvertsEveryBandOfTheArray) {
+  struct Case {
+    int ld, cols;
+    int offset;  // bytes from a cache line; -1: the array ends at a guard page
+  };
+  const Case cases[] = {{2048, 40, 16}, {2048, 33, 0}, {2056, 41, 16}, {2056, 24, 8}, {2046, 3, -1},
+                        {77, 10, -1},   {200, 17, -1}, {100, 5, 48},   {64, 16, 16},  {45, 12, 16}};
+  const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::infinity(),
+                             1e39,
+                             -0.0,
+                             1e-320,
+                             3e-39,
+                             1.0 + std::ldexp(1.0, -24)};
+  for (const Case& c : cases) {
+    const size_t n = size_t(c.ld) * c.cols;
+    Placed<double> placed(n, c.offset >= 0 ? size_t(c.offset) : 0, 0.0);
+    GuardedBuffer<double> guarded(c.offset < 0 ? n : 0);
+    double* data = c.offset >= 0 ? placed.data : guarded.data();
+    for (size_t k = 0; k < n; ++k)
+      data[k] = k % 5 == 0 ? specials[k / 5 % 7] : 0.37 * static_cast<double>(k) - 5.0;
+    Placed<float> whole(n, 0, 0.0f);
+    layout::doublesToImageBanded(data, c.ld, c.ld, c.cols, whole.data, c.cols);
+    const int step = c.cols + 5;
+    for (const LayoutKernels& k : runnableLayoutKernels()) {
+      for (int height : {32, 31, 9, 8, 5}) {
+        Placed<float> band(size_t(height) * step, 0, -2.0f);
+        for (int r0 = 0; r0 < c.ld; r0 += height) {
+          const int rows = std::min(height, c.ld - r0);
+          std::fill(band.data, band.data + size_t(height) * step, -2.0f);
+          k.doublesToImage(data + r0, c.ld, rows, c.cols, band.data, step);
+          const std::string where = std::string(k.name) + " rows " + std::to_string(r0) + ".." +
+                                    std::to_string(r0 + rows) + " of " + std::to_string(c.ld) +
+                                    "x" + std::to_string(c.cols) + " offset " +
+                                    std::to_string(c.offset);
+          for (int r = 0; r < rows; ++r) {
+            ASSERT_EQ(std::memcmp(whole.data + size_t(r0 + r) * c.cols,
+                                  band.data + size_t(r) * step, c.cols * sizeof(float)),
+                      0)
+                << where << ", row " << r;
+            for (int p = c.cols; p < step; ++p)
+              ASSERT_EQ(band.data[size_t(r) * step + p], -2.0f) << where << ": row padding";
+          }
+          for (size_t e = size_t(rows) * step; e < size_t(height) * step; ++e)
+            ASSERT_EQ(band.data[e], -2.0f) << where << ": written past the rows asked for";
+        }
       }
     }
   }
