@@ -217,10 +217,11 @@ int main(int argc, char** argv) {
       gSink = plainFloats[host.size() / 2];
     };
     const double plainPass = medianSeconds(plain);
-    const double byteCopy = medianSeconds([&] {
+    auto copy = [&] {
       std::memcpy(bytes.data(), mask.data, bytes.size());
       gSink = bytes[bytes.size() / 3];
-    });
+    };
+    const double byteCopy = medianSeconds(copy);
     std::printf("  bounds: plain double->float pass %.3f, byte copy of the mask %.3f\n",
                 plainPass / pixels * 1e9, byteCopy / pixels * 1e9);
 #if defined(__SSE2__)
@@ -228,16 +229,18 @@ int main(int argc, char** argv) {
     // columns start on cache lines, so it goes to memory, while the copy's
     // destination stays in the cache: the same bytes written with such
     // stores are the memory's bound.
-    const double streamedFill = medianSeconds([&] {
+    auto streamedFill = [&] {
       const __m128i v = _mm_set1_epi8(1);
       uint8_t* p = bytes.data() + (64 - reinterpret_cast<uintptr_t>(bytes.data()) % 64) % 64;
       for (uint8_t* end = bytes.data() + bytes.size() - 64; p <= end; p += 16)
         _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
       _mm_sfence();
       gSink = bytes[bytes.size() / 3];
-    });
+    };
     std::printf("          non-temporal fill of the mask's bytes %.3f\n",
-                streamedFill / pixels * 1e9);
+                medianSeconds(streamedFill) / pixels * 1e9);
+#else
+    auto streamedFill = copy;
 #endif
     // The border fill of the classification against filling the whole mask
     // (the decisions overwrite its interior), at N = 7.
@@ -291,9 +294,12 @@ int main(int argc, char** argv) {
         }
         gSink = band(0, side / 2);
       });
-      const double out = medianSeconds(
-          [&] { k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data(), size_t(side)); });
-      const double outBands = medianSeconds([&] {
+      // The mask output's multiples of the copy (and of the non-temporal
+      // fill), each the median of the ratios to one run just before it.
+      const Paired out = pairedWith(copy, [&] {
+        k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data(), size_t(side));
+      });
+      auto maskBands = [&] {
         // Bands on the output's cache lines after the first, as the sink cuts them.
         const int first =
             maskBandRows - static_cast<int>(reinterpret_cast<uintptr_t>(bytes.data()) % 64);
@@ -302,16 +308,18 @@ int main(int argc, char** argv) {
           k.maskToBytes(maskBand[0], maskBand.step1(), r1 - r0, side, bytes.data() + r0,
                         size_t(side));
         gSink = bytes[bytes.size() / 3];
-      });
+      };
+      const Paired outBands = pairedWith(copy, maskBands);
+      const Paired outBandsStreamed = pairedWith(streamedFill, maskBands);
       std::printf(
           "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
           "(x%.2f; from an array on lines x%.2f; in ColumnMajorRows' bands %.3f, x%.2f)\n"
           "            mask output: whole mask %.3f (x%.2f of the copy), in bands of %d rows %.3f "
-          "(x%.2f)\n",
+          "(x%.2f of the copy, x%.2f of the non-temporal fill)\n",
           k.name, in.seconds / pixels * 1e9, in.ratio, bandRows, inBands.seconds / pixels * 1e9,
           inBands.ratio, inBandsOnLines.ratio, asTheSource.seconds / pixels * 1e9,
-          asTheSource.ratio, out / pixels * 1e9, out / byteCopy, maskBandRows,
-          outBands / pixels * 1e9, outBands / byteCopy);
+          asTheSource.ratio, out.seconds / pixels * 1e9, out.ratio, maskBandRows,
+          outBands.seconds / pixels * 1e9, outBands.ratio, outBandsStreamed.ratio);
     }
     if (conversionsOnly) continue;
 
