@@ -39,7 +39,7 @@ function octave_timing ()
   before = peak_kib ();
   m = VORAL_classifier (A, 7, 1.0);
   grown = peak_kib () - before;
-  printf ("\npeak memory of a %d x %d classifier call: +%.1f MiB (the result %.0f MiB, and Octave's copy of it as the call returns, %.0f MiB; a band of 32 rows of floats %.2f MiB and one of 64 mask rows %.2f MiB; no float copy of the image, no row-major copy of the mask)\n", ...
+  printf ("\npeak memory of a %d x %d classifier call: +%.1f MiB over what the process held (the call allocates the result, %.0f MiB, which Octave copies as the call returns, %.0f MiB, a band of 32 rows of floats, %.2f MiB, and one of 64 mask rows, %.2f MiB; no float copy of the image, no row-major copy of the mask; memory freed before is used again)\n", ...
           n, n, grown / 1024, n^2 / 2^20, n^2 / 2^20, 32 * n * 4 / 2^20, 64 * n / 2^20);
   clear m;
 
