@@ -271,7 +271,8 @@ int main(int argc, char** argv) {
     // The gateway writes the mask into the result in bands of rows as they
     // are decided (bridge/column_major_mask.h): the band is in cache.
     const int maskBandRows = ColumnMajorMask::kBandRows;
-    cv::Mat_<uchar> maskBand = cv::Mat_<uchar>(maskBandRows, side + 64, uchar(1)).colRange(0, side);
+    cv::Mat_<uchar> maskBand = ColumnMajorMask::bandBuffer(maskBandRows, side);
+    maskBand.setTo(1);
     for (const LayoutKernels& k : runnableLayoutKernels()) {
       // Each conversion's multiple of the plain pass is the median of the
       // ratios to a pass run just before it.
@@ -300,13 +301,12 @@ int main(int argc, char** argv) {
         k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data(), size_t(side));
       });
       auto maskBands = [&] {
-        // Bands on the output's cache lines after the first, as the sink cuts them.
-        const int first =
-            maskBandRows - static_cast<int>(reinterpret_cast<uintptr_t>(bytes.data()) % 64);
-        for (int r0 = 0, r1 = std::min(first, side); r0 < side;
-             r0 = r1, r1 = std::min(r1 + maskBandRows, side))
-          k.maskToBytes(maskBand[0], maskBand.step1(), r1 - r0, side, bytes.data() + r0,
+        // The bands as the sink cuts them.
+        for (int r0 = 0, count = 0; r0 < side; r0 += count) {
+          count = ColumnMajorMask::bandRowsFrom(bytes.data(), side, r0);
+          k.maskToBytes(maskBand[0], maskBand.step1(), count, side, bytes.data() + r0,
                         size_t(side));
+        }
         gSink = bytes[bytes.size() / 3];
       };
       const Paired outBands = pairedWith(copy, maskBands);

@@ -27,6 +27,17 @@ class ColumnMajorMask final : public RowSink {
   // Writes the last band into the array.
   void finish() override;
 
+  // The number of rows in the band from row r of an array of `rows` rows
+  // at data: up to the next row that starts on a cache line of the first
+  // column, at most kBandRows, or the rest of the array.
+  static int bandRowsFrom(const uint8_t* data, int rows, int r);
+
+  // A buffer of `rows` mask rows of `cols` bytes, as the sink holds its
+  // band: each row a cache line longer than the mask's, so that rows of a
+  // multiple of 512 bytes do not put the lines that a block of the
+  // transpose reads into the same few sets of the first-level cache.
+  static cv::Mat_<uchar> bandBuffer(int rows, int cols);
+
  private:
   void flush();
 

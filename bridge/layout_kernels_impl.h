@@ -600,9 +600,8 @@ void maskToBytesBlocks(const uint8_t* mask, size_t step, int rows, int cols, uin
 #if XSIMD_WITH_AVX512BW
 using MaskVector = __m512i;
 
-// Columns k, 16 + k, 32 + k, 48 + k of a block from the lanes of the
-// transposed rows 0-15, 16-31, 32-47, 48-63 (s[0..3], lane l = column 16l + k):
-// a 4-by-4 transpose of 128-bit lanes, each column a whole line.
+// A register to out, with a non-temporal store when streamed (out then on
+// a cache line): a whole line with AVX-512, half of one with AVX2.
 template <bool Stream>
 inline void storeLine(uint8_t* out, __m512i v) {
   if constexpr (Stream)
@@ -611,6 +610,9 @@ inline void storeLine(uint8_t* out, __m512i v) {
     _mm512_storeu_si512(out, v);
 }
 
+// Columns k, 16 + k, 32 + k, 48 + k of a block from the lanes of the
+// transposed rows 0-15, 16-31, 32-47, 48-63 (s[0..3], lane l = column 16l + k):
+// a 4-by-4 transpose of 128-bit lanes, each column a whole line.
 template <bool Stream>
 inline void storeColumns(const __m512i s[4], uint8_t* out, size_t M) {
   const __m512i t0 = _mm512_shuffle_i64x2(s[0], s[1], 0x44);
@@ -630,7 +632,7 @@ inline __m512i loadRow(const uint8_t* in) {
 using MaskVector = __m256i;
 
 template <bool Stream>
-inline void storeHalfLine(uint8_t* out, __m256i v) {
+inline void storeLine(uint8_t* out, __m256i v) {
   if constexpr (Stream)
     _mm256_stream_si256(reinterpret_cast<__m256i*>(out), v);
   else
@@ -642,10 +644,10 @@ inline void storeHalfLine(uint8_t* out, __m256i v) {
 // a whole line in two halves.
 template <bool Stream>
 inline void storeColumns(const __m256i s[4], uint8_t* out, size_t M) {
-  storeHalfLine<Stream>(out, _mm256_permute2x128_si256(s[0], s[1], 0x20));
-  storeHalfLine<Stream>(out + 32, _mm256_permute2x128_si256(s[2], s[3], 0x20));
-  storeHalfLine<Stream>(out + 16 * M, _mm256_permute2x128_si256(s[0], s[1], 0x31));
-  storeHalfLine<Stream>(out + 16 * M + 32, _mm256_permute2x128_si256(s[2], s[3], 0x31));
+  storeLine<Stream>(out, _mm256_permute2x128_si256(s[0], s[1], 0x20));
+  storeLine<Stream>(out + 32, _mm256_permute2x128_si256(s[2], s[3], 0x20));
+  storeLine<Stream>(out + 16 * M, _mm256_permute2x128_si256(s[0], s[1], 0x31));
+  storeLine<Stream>(out + 16 * M + 32, _mm256_permute2x128_si256(s[2], s[3], 0x31));
 }
 
 inline __m256i loadRow(const uint8_t* in) {
