@@ -8,8 +8,9 @@
 // allocate theirs, by malloc, which places a large block 16 bytes past a
 // page (glibc's mmap'd chunks), so its columns start 16 bytes into a cache
 // line; the band conversion is also timed from a copy on cache lines.
-//   voral_stage_table [--conversions] [SIDE...]     (default 2048 2056)
-// --conversions: the bounds, the conversions and the mask output alone.
+//   voral_stage_table [--conversions | --blocks] [SIDE...]     (default 2048 2056)
+// --conversions: the bounds, the conversions and the mask output alone;
+// --blocks: the block stages alone.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -178,14 +179,133 @@ class HostArray {
 // Where glibc's malloc puts a block of many megabytes, from a cache line.
 constexpr size_t kMallocOffset = 16;
 
+// The bounds, the conversions and the mask output of one side, for every
+// layout variant this processor runs.
+void printLayoutStages(int side, const HostArray& host, const HostArray& onLines,
+                       cv::Mat_<float>& image, cv::Mat_<uchar>& mask) {
+  std::vector<uint8_t> bytes(size_t(side) * side);
+  std::vector<float> plainFloats(host.size());
+  const double pixels = double(side) * side;
+  auto plain = [&] {
+    for (size_t k = 0; k < host.size(); ++k) plainFloats[k] = static_cast<float>(host[k]);
+    gSink = plainFloats[host.size() / 2];
+  };
+  const double plainPass = medianSeconds(plain);
+  auto copy = [&] {
+    std::memcpy(bytes.data(), mask.data, bytes.size());
+    gSink = bytes[bytes.size() / 3];
+  };
+  const double byteCopy = medianSeconds(copy);
+  std::printf("  bounds: plain double->float pass %.3f, byte copy of the mask %.3f\n",
+              plainPass / pixels * 1e9, byteCopy / pixels * 1e9);
+#if defined(__SSE2__)
+  // The mask output writes the result with non-temporal stores where its
+  // columns start on cache lines, so it goes to memory, while the copy's
+  // destination stays in the cache: the same bytes written with such
+  // stores are the memory's bound.
+  auto streamedFill = [&] {
+    const __m128i v = _mm_set1_epi8(1);
+    uint8_t* p = bytes.data() + (64 - reinterpret_cast<uintptr_t>(bytes.data()) % 64) % 64;
+    for (uint8_t* end = bytes.data() + bytes.size() - 64; p <= end; p += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_sfence();
+    gSink = bytes[bytes.size() / 3];
+  };
+  std::printf("          non-temporal fill of the mask's bytes %.3f\n",
+              medianSeconds(streamedFill) / pixels * 1e9);
+#else
+  auto streamedFill = copy;
+#endif
+  // The border fill of the classification against filling the whole mask
+  // (the decisions overwrite its interior), at N = 7.
+  const double wholeFill = medianSeconds([&] {
+    static_cast<cv::Mat&>(mask) = cv::Scalar(1, 0, 0, 0);
+    gSink = mask(side / 2, side / 2);
+  });
+  const double borderFill = medianSeconds([&] {
+    const int halfN = 3, out = side - 6;
+    for (int r = 0; r < side; ++r) {
+      uchar* row = mask[r];
+      if (r < halfN || r >= halfN + out) {
+        std::memset(row, 1, static_cast<size_t>(side));
+      } else {
+        std::memset(row, 1, halfN);
+        std::memset(row + halfN + out, 1, static_cast<size_t>(side - halfN - out));
+      }
+    }
+    gSink = mask(side / 2, 0);
+  });
+  std::printf("  mask fill: whole mask %.3f, border only %.3f\n", wholeFill / pixels * 1e9,
+              borderFill / pixels * 1e9);
+  // The classifier converts bands of rows into one band buffer as its
+  // windows reach them (bridge/column_major_rows.h); the whole image is
+  // converted at once where one is needed.
+  const int bandRows = ColumnMajorRows::kBandRows;
+  cv::Mat_<float> band = ColumnMajorRows::bandBuffer(bandRows, side);
+  // The gateway writes the mask into the result in bands of rows as they
+  // are decided (bridge/column_major_mask.h): the band is in cache.
+  const int maskBandRows = ColumnMajorMask::kBandRows;
+  cv::Mat_<uchar> maskBand = ColumnMajorMask::bandBuffer(maskBandRows, side);
+  maskBand.setTo(1);
+  for (const LayoutKernels& k : runnableLayoutKernels()) {
+    // Each conversion's multiple of the plain pass is the median of the
+    // ratios to a pass run just before it.
+    const Paired in = pairedWith(
+        plain, [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
+    auto bands = [&](const double* data) {
+      return pairedWith(plain, [&] {
+        for (int r0 = 0; r0 < side; r0 += bandRows)
+          k.doublesToImage(data + r0, side, std::min(bandRows, side - r0), side, band[0],
+                           band.step1());
+        gSink = band(0, side / 2);
+      });
+    };
+    const Paired inBands = bands(host.data()), inBandsOnLines = bands(onLines.data());
+    // The bands as ColumnMajorRows takes them, ending on the array's lines.
+    const Paired asTheSource = pairedWith(plain, [&] {
+      for (int r0 = 0, count = 0; r0 < side; r0 += count) {
+        count = ColumnMajorRows::bandRowsFrom(host.data(), side, r0);
+        k.doublesToImage(host.data() + r0, side, count, side, band[0], band.step1());
+      }
+      gSink = band(0, side / 2);
+    });
+    // The mask output's multiples of the copy (and of the non-temporal
+    // fill), each the median of the ratios to one run just before it.
+    const Paired out = pairedWith(copy, [&] {
+      k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data(), size_t(side));
+    });
+    auto maskBands = [&] {
+      // The bands as the sink cuts them.
+      for (int r0 = 0, count = 0; r0 < side; r0 += count) {
+        count = ColumnMajorMask::bandRowsFrom(bytes.data(), side, r0);
+        k.maskToBytes(maskBand[0], maskBand.step1(), count, side, bytes.data() + r0, size_t(side));
+      }
+      gSink = bytes[bytes.size() / 3];
+    };
+    const Paired outBands = pairedWith(copy, maskBands);
+    const Paired outBandsStreamed = pairedWith(streamedFill, maskBands);
+    std::printf(
+        "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
+        "(x%.2f; from an array on lines x%.2f; in ColumnMajorRows' bands %.3f, x%.2f)\n"
+        "            mask output: whole mask %.3f (x%.2f of the copy), in bands of %d rows %.3f "
+        "(x%.2f of the copy, x%.2f of the non-temporal fill)\n",
+        k.name, in.seconds / pixels * 1e9, in.ratio, bandRows, inBands.seconds / pixels * 1e9,
+        inBands.ratio, inBandsOnLines.ratio, asTheSource.seconds / pixels * 1e9, asTheSource.ratio,
+        out.seconds / pixels * 1e9, out.ratio, maskBandRows, outBands.seconds / pixels * 1e9,
+        outBands.ratio, outBandsStreamed.ratio);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sides;
-  bool conversionsOnly = false;
+  bool conversionsOnly = false, blocksOnly = false;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--conversions") == 0)
       conversionsOnly = true;
+    else if (std::strcmp(argv[k], "--blocks") == 0)
+      blocksOnly = true;
     else
       sides.push_back(std::atoi(argv[k]));
   }
@@ -203,124 +323,13 @@ int main(int argc, char** argv) {
     for (int r = 0; r < side; ++r)
       for (int c = 0; c < side; ++c) squares(r, c) = image(r, c) * image(r, c);
     cv::Mat_<uchar> mask(side, side, uchar(0));
-    std::vector<uint8_t> bytes(size_t(side) * side);
-    std::vector<float> plainFloats(host.size());
 
     const uintptr_t address = reinterpret_cast<uintptr_t>(host.data());
     std::printf(
         "\n%d x %d, ns per block position (medians, one thread); host array at %zu mod 64 "
         "(%zu mod 4096)\n",
         side, side, static_cast<size_t>(address % 64), static_cast<size_t>(address % 4096));
-    const double pixels = double(side) * side;
-    auto plain = [&] {
-      for (size_t k = 0; k < host.size(); ++k) plainFloats[k] = static_cast<float>(host[k]);
-      gSink = plainFloats[host.size() / 2];
-    };
-    const double plainPass = medianSeconds(plain);
-    auto copy = [&] {
-      std::memcpy(bytes.data(), mask.data, bytes.size());
-      gSink = bytes[bytes.size() / 3];
-    };
-    const double byteCopy = medianSeconds(copy);
-    std::printf("  bounds: plain double->float pass %.3f, byte copy of the mask %.3f\n",
-                plainPass / pixels * 1e9, byteCopy / pixels * 1e9);
-#if defined(__SSE2__)
-    // The mask output writes the result with non-temporal stores where its
-    // columns start on cache lines, so it goes to memory, while the copy's
-    // destination stays in the cache: the same bytes written with such
-    // stores are the memory's bound.
-    auto streamedFill = [&] {
-      const __m128i v = _mm_set1_epi8(1);
-      uint8_t* p = bytes.data() + (64 - reinterpret_cast<uintptr_t>(bytes.data()) % 64) % 64;
-      for (uint8_t* end = bytes.data() + bytes.size() - 64; p <= end; p += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
-      _mm_sfence();
-      gSink = bytes[bytes.size() / 3];
-    };
-    std::printf("          non-temporal fill of the mask's bytes %.3f\n",
-                medianSeconds(streamedFill) / pixels * 1e9);
-#else
-    auto streamedFill = copy;
-#endif
-    // The border fill of the classification against filling the whole mask
-    // (the decisions overwrite its interior), at N = 7.
-    const double wholeFill = medianSeconds([&] {
-      static_cast<cv::Mat&>(mask) = cv::Scalar(1, 0, 0, 0);
-      gSink = mask(side / 2, side / 2);
-    });
-    const double borderFill = medianSeconds([&] {
-      const int halfN = 3, out = side - 6;
-      for (int r = 0; r < side; ++r) {
-        uchar* row = mask[r];
-        if (r < halfN || r >= halfN + out) {
-          std::memset(row, 1, static_cast<size_t>(side));
-        } else {
-          std::memset(row, 1, halfN);
-          std::memset(row + halfN + out, 1, static_cast<size_t>(side - halfN - out));
-        }
-      }
-      gSink = mask(side / 2, 0);
-    });
-    std::printf("  mask fill: whole mask %.3f, border only %.3f\n", wholeFill / pixels * 1e9,
-                borderFill / pixels * 1e9);
-    // The classifier converts bands of rows into one band buffer as its
-    // windows reach them (bridge/column_major_rows.h); the whole image is
-    // converted at once where one is needed.
-    const int bandRows = ColumnMajorRows::kBandRows;
-    cv::Mat_<float> band = ColumnMajorRows::bandBuffer(bandRows, side);
-    // The gateway writes the mask into the result in bands of rows as they
-    // are decided (bridge/column_major_mask.h): the band is in cache.
-    const int maskBandRows = ColumnMajorMask::kBandRows;
-    cv::Mat_<uchar> maskBand = ColumnMajorMask::bandBuffer(maskBandRows, side);
-    maskBand.setTo(1);
-    for (const LayoutKernels& k : runnableLayoutKernels()) {
-      // Each conversion's multiple of the plain pass is the median of the
-      // ratios to a pass run just before it.
-      const Paired in = pairedWith(
-          plain, [&] { k.doublesToImage(host.data(), side, side, side, image[0], image.step1()); });
-      auto bands = [&](const double* data) {
-        return pairedWith(plain, [&] {
-          for (int r0 = 0; r0 < side; r0 += bandRows)
-            k.doublesToImage(data + r0, side, std::min(bandRows, side - r0), side, band[0],
-                             band.step1());
-          gSink = band(0, side / 2);
-        });
-      };
-      const Paired inBands = bands(host.data()), inBandsOnLines = bands(onLines.data());
-      // The bands as ColumnMajorRows takes them, ending on the array's lines.
-      const Paired asTheSource = pairedWith(plain, [&] {
-        for (int r0 = 0, count = 0; r0 < side; r0 += count) {
-          count = ColumnMajorRows::bandRowsFrom(host.data(), side, r0);
-          k.doublesToImage(host.data() + r0, side, count, side, band[0], band.step1());
-        }
-        gSink = band(0, side / 2);
-      });
-      // The mask output's multiples of the copy (and of the non-temporal
-      // fill), each the median of the ratios to one run just before it.
-      const Paired out = pairedWith(copy, [&] {
-        k.maskToBytes(mask[0], mask.step1(), side, side, bytes.data(), size_t(side));
-      });
-      auto maskBands = [&] {
-        // The bands as the sink cuts them.
-        for (int r0 = 0, count = 0; r0 < side; r0 += count) {
-          count = ColumnMajorMask::bandRowsFrom(bytes.data(), side, r0);
-          k.maskToBytes(maskBand[0], maskBand.step1(), count, side, bytes.data() + r0,
-                        size_t(side));
-        }
-        gSink = bytes[bytes.size() / 3];
-      };
-      const Paired outBands = pairedWith(copy, maskBands);
-      const Paired outBandsStreamed = pairedWith(streamedFill, maskBands);
-      std::printf(
-          "  %-9s conversion: whole image %.3f (x%.2f of the pass), in bands of %d rows %.3f "
-          "(x%.2f; from an array on lines x%.2f; in ColumnMajorRows' bands %.3f, x%.2f)\n"
-          "            mask output: whole mask %.3f (x%.2f of the copy), in bands of %d rows %.3f "
-          "(x%.2f of the copy, x%.2f of the non-temporal fill)\n",
-          k.name, in.seconds / pixels * 1e9, in.ratio, bandRows, inBands.seconds / pixels * 1e9,
-          inBands.ratio, inBandsOnLines.ratio, asTheSource.seconds / pixels * 1e9,
-          asTheSource.ratio, out.seconds / pixels * 1e9, out.ratio, maskBandRows,
-          outBands.seconds / pixels * 1e9, outBands.ratio, outBandsStreamed.ratio);
-    }
+    if (!blocksOnly) printLayoutStages(side, host, onLines, image, mask);
     if (conversionsOnly) continue;
 
     int lanes = 0;
