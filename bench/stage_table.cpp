@@ -126,30 +126,34 @@ void adds4(float* out) {
 }
 #endif
 
-// The additions per second of the widest width the processor runs, and its lanes.
-double addsPerSecond(int& lanes) {
-  float out = 0.0f;
+// The add chains of the widest width the processor runs, its lanes and the
+// float additions one run makes.
+struct AddChains {
   void (*run)(float*) = nullptr;
+  int lanes = 0;
+  double floatAdds = 0.0;
+};
+
+AddChains widestAddChains() {
+  AddChains a;
 #if defined(__x86_64__) && defined(__GNUC__)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f")) {
-    run = adds16;
-    lanes = 16;
+    a.run = adds16;
+    a.lanes = 16;
   } else if (__builtin_cpu_supports("avx2")) {
-    run = adds8;
-    lanes = 8;
+    a.run = adds8;
+    a.lanes = 8;
   }
 #endif
 #if defined(__GNUC__)
-  if (run == nullptr) {
-    run = adds4;
-    lanes = 4;
+  if (a.run == nullptr) {
+    a.run = adds4;
+    a.lanes = 4;
   }
 #endif
-  if (run == nullptr) return 0.0;
-  const double s = medianSeconds([&] { run(&out); }, 3);
-  gSink = out;
-  return static_cast<double>(kAddIterations) * kChains * lanes / s;
+  a.floatAdds = static_cast<double>(kAddIterations) * kChains * a.lanes;
+  return a;
 }
 
 // `count` doubles from malloc, the first `offset` bytes past a cache line.
@@ -332,10 +336,16 @@ int main(int argc, char** argv) {
     if (!blocksOnly) printLayoutStages(side, host, onLines, image, mask);
     if (conversionsOnly) continue;
 
-    int lanes = 0;
-    const double vectorAdds = addsPerSecond(lanes);
+    const AddChains adds = widestAddChains();
+    if (adds.run == nullptr) continue;
+    float addsOut = 0.0f;
+    auto addRun = [&] {
+      adds.run(&addsOut);
+      gSink = addsOut;
+    };
+    const double vectorAdds = adds.floatAdds / medianSeconds(addRun, 3);
     std::printf("  measured float additions per ns: %.2f (%d-lane vector adds)\n",
-                vectorAdds * 1e-9, lanes);
+                vectorAdds * 1e-9, adds.lanes);
 
     std::vector<float> sumSq(576), sumLog(576);
     std::vector<uint8_t> decisions(576);
@@ -401,7 +411,13 @@ int main(int argc, char** argv) {
           }
           gSink = sumSq[0];
         };
-        const double tSums = medianSeconds([&] { pass(1); }, 3);
+        // The sums' multiple of the add bound is the median of the ratios to
+        // a run of the add chains just before each, which keeps the core's
+        // changing clock out of it.
+        const Paired sums = pairedWith(
+            addRun, [&] { pass(1); }, 7);
+        const double tSums = sums.seconds;
+        const double sumsOverBound = sums.ratio * adds.floatAdds / (positions * 2.0 * N * N);
         const double tDecide = medianSeconds([&] { pass(2); }, 3) - tSums;
         const double tReorder =
             k.lanes > 1 ? medianSeconds([&] { pass(3); }, 3) - tSums - tDecide : 0.0;
@@ -413,7 +429,7 @@ int main(int argc, char** argv) {
             "  %-9s N=%-2d log %.3f  squares %.3f  interleave %.3f  sums %.3f (add bound %.3f, "
             "x%.2f)  decisions %.3f  reorder %.3f  whole classification %.3f\n",
             k.name, N, tLog * ns, tSquare * ns, tInterleave * ns, tSums * ns, addBound * 1e9,
-            tSums / positions / addBound, tDecide * ns, tReorder * ns, tWhole * ns);
+            sumsOverBound, tDecide * ns, tReorder * ns, tWhole * ns);
       }
     }
   }
