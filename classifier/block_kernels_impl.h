@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "classifier/block_kernels.h"
 #include "classifier/block_kernels_testing.h"
@@ -94,8 +95,82 @@ void interleaveKernel(const float* row, int count, int P, int N, bool square, fl
 // G adjacent positions of every lane are summed at once, so that 2 * G
 // independent chains of additions are in flight. Each lane adds exactly the
 // values the scalar loop adds, in the same order, from the same 0, and every
-// vector it reads is one aligned line of the interleaved block. NT is N when
-// it is known at compile time (the loops are then unrolled), 0 otherwise.
+// vector it reads is one aligned line of the interleaved block.
+//
+// Column j of a window row is column j - g of position g's window, so each
+// of the N + G - 1 columns a group covers is loaded once and added to every
+// sum whose window holds it, and the columns go in order, which keeps each
+// sum's order. A column's vectors are used as soon as they are loaded: a
+// loop that carried loaded vectors over to the next column would move them
+// from register to register, and those moves took the add ports from the
+// sums (Skylake-SP does not eliminate moves of 512-bit registers).
+template <int Lo, int Hi, class B, int... g>
+VORAL_FORCE_INLINE void addToSums(B vs, B vl, B* s, B* l, std::integer_sequence<int, g...>) {
+  ((g >= Lo && g <= Hi ? (s[g] += vs, l[g] += vl, 0) : 0), ...);
+}
+
+// Column j of a window row of N known at compile time goes to the sums of
+// positions j - N + 1 to j.
+template <int N, int G, class B, int... j>
+VORAL_FORCE_INLINE void addRowOfN(const float* ps, const float* pl, B* s, B* l,
+                                  std::integer_sequence<int, j...>) {
+  constexpr int L = static_cast<int>(B::size);
+  (addToSums<(j - N + 1 > 0 ? j - N + 1 : 0), (j < G - 1 ? j : G - 1)>(
+       B::load_unaligned(ps + j * L), B::load_unaligned(pl + j * L), s, l,
+       std::make_integer_sequence<int, G>()),
+   ...);
+}
+
+// The first G - 1 columns of a row start the sums of positions 0 to j...
+template <int G, class B, int... j>
+VORAL_FORCE_INLINE void addRowStart(const float* ps, const float* pl, B* s, B* l,
+                                    std::integer_sequence<int, j...>) {
+  constexpr int L = static_cast<int>(B::size);
+  (addToSums<0, j>(B::load_unaligned(ps + j * L), B::load_unaligned(pl + j * L), s, l,
+                   std::make_integer_sequence<int, G>()),
+   ...);
+}
+
+// ...and the last G - 1, columns N + k, end those of positions k + 1 on.
+template <int G, class B, int... k>
+VORAL_FORCE_INLINE void addRowEnd(const float* ps, const float* pl, B* s, B* l,
+                                  std::integer_sequence<int, k...>) {
+  constexpr int L = static_cast<int>(B::size);
+  (addToSums<k + 1, G - 1>(B::load_unaligned(ps + k * L), B::load_unaligned(pl + k * L), s, l,
+                           std::make_integer_sequence<int, G>()),
+   ...);
+}
+
+// A window row of N of at least G - 1 known only at run time: its columns
+// from G - 1 to N - 1 go to every sum.
+template <int G, class B>
+VORAL_FORCE_INLINE void addRowOfAnyN(const float* ps, const float* pl, int N, B* s, B* l) {
+  constexpr int L = static_cast<int>(B::size);
+  if constexpr (G > 1) addRowStart<G>(ps, pl, s, l, std::make_integer_sequence<int, G - 1>());
+  for (int j = G - 1; j < N; ++j) {
+    const B vs = B::load_unaligned(ps + j * L), vl = B::load_unaligned(pl + j * L);
+    for (int g = 0; g < G; ++g) {
+      s[g] += vs;
+      l[g] += vl;
+    }
+  }
+  const size_t end = static_cast<size_t>(N) * L;
+  if constexpr (G > 1)
+    addRowEnd<G>(ps + end, pl + end, s, l, std::make_integer_sequence<int, G - 1>());
+}
+
+// A window row of the group's windows; NT is N when it is known at compile
+// time, 0 otherwise.
+template <int G, int NT, class B>
+VORAL_FORCE_INLINE void addWindowRow(const float* ps, const float* pl, int N, B* s, B* l) {
+  if constexpr (NT > 0)
+    addRowOfN<NT, G>(ps, pl, s, l, std::make_integer_sequence<int, NT + G - 1>());
+  else
+    addRowOfAnyN<G>(ps, pl, N, s, l);
+}
+
+// NT is N when it is known at compile time, 0 otherwise; then N is at least
+// G - 1.
 template <class A, int G, int NT>
 VORAL_FORCE_INLINE void sumInterleavedGroups(const float* sq, const float* lg, size_t stride,
                                              int Nrun, int t, float* sumSq, float* sumLog) {
@@ -103,17 +178,13 @@ VORAL_FORCE_INLINE void sumInterleavedGroups(const float* sq, const float* lg, s
   constexpr int L = static_cast<int>(B::size);
   const int N = NT > 0 ? NT : Nrun;
   B s[G], l[G];
+  const float* ps = sq + static_cast<size_t>(t) * L;
+  const float* pl = lg + static_cast<size_t>(t) * L;
+  // The first row apart, so that its additions to 0 write the sums' own
+  // registers instead of copies of one zeroed register.
   for (int g = 0; g < G; ++g) s[g] = l[g] = B(0.0f);
-  for (int r = 0; r < N; ++r) {
-    const float* ps = sq + r * stride + static_cast<size_t>(t) * L;
-    const float* pl = lg + r * stride + static_cast<size_t>(t) * L;
-    for (int c = 0; c < N; ++c) {
-      for (int g = 0; g < G; ++g) {
-        s[g] += B::load_unaligned(ps + (c + g) * L);
-        l[g] += B::load_unaligned(pl + (c + g) * L);
-      }
-    }
-  }
+  addWindowRow<G, NT>(ps, pl, N, s, l);
+  for (int r = 1; r < N; ++r) addWindowRow<G, NT>(ps + r * stride, pl + r * stride, N, s, l);
   for (int g = 0; g < G; ++g) {
     s[g].store_unaligned(sumSq + (t + g) * L);
     l[g].store_unaligned(sumLog + (t + g) * L);
@@ -130,7 +201,7 @@ void blockSumsOfN(const float* sq, const float* lg, size_t stride, int N, int P,
   // table's sums at N = 3 went from 1.6-1.9 to 1.04-1.06 of the add bound).
   constexpr bool kWide = FloatBatch<A>::size == 16 || XSIMD_WITH_NEON64;
   constexpr int G = kWide && !(NT > 0 && NT <= 4) ? 8 : 4;
-  if (P < G) {
+  if (P < G || (NT == 0 && N < G - 1)) {
     for (int t = 0; t < P; ++t) sumInterleavedGroups<A, 1, NT>(sq, lg, stride, N, t, sumSq, sumLog);
     return;
   }
