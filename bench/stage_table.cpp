@@ -7,7 +7,9 @@
 // repeated runs, one thread. The host's array is allocated as the hosts
 // allocate theirs, by malloc, which places a large block 16 bytes past a
 // page (glibc's mmap'd chunks), so its columns start 16 bytes into a cache
-// line; the band conversion is also timed from a copy on cache lines.
+// line; the band conversion is also timed from a copy on cache lines. The
+// row logarithm, the squares and the interleaving read their rows from a
+// band of rows in the cache, as the classification does.
 //   voral_stage_table [--conversions | --blocks] [SIDE...]     (default 2048 2056)
 // --conversions: the bounds, the conversions and the mask output alone;
 // --blocks: the block stages alone.
@@ -349,20 +351,27 @@ int main(int argc, char** argv) {
 
     std::vector<float> sumSq(576), sumLog(576);
     std::vector<uint8_t> decisions(576);
+    std::vector<float> logScratch(side);
     for (const BlockKernels& k : runnableBlockKernels()) {
       for (int r = 0; r < side; ++r) k.logRow(image[r], logs[r], side);
       for (int N : {3, 7, 11}) {
         const int out = side - N + 1;
         const double positions = double(out) * out;
         const double ns = 1e9 / positions;
+        // The classification takes its rows from a band of converted rows in
+        // the cache and writes the logarithms into one scratch row: so do the
+        // log and the interleaving here, cycling through the image's first
+        // band of rows.
+        const int band = ColumnMajorRows::kBandRows;
         const double tLog = medianSeconds([&] {
-          for (int r = 0; r < side; ++r) k.logRow(image[r], logs[r], side);
+          for (int r = 0; r < side; ++r) k.logRow(image[r % band], logScratch.data(), side);
+          gSink = logScratch[side / 2];
         });
         // Vector variants square the values as they interleave them.
         const double tSquare = k.lanes > 1 ? 0.0 : medianSeconds([&] {
           for (int r = 0; r < side; ++r) {
-            const float* in = image[r];
-            float* o = squares[r];
+            const float* in = image[r % band];
+            float* o = squares[r % band];
             for (int c = 0; c < side; ++c) o[c] = in[c] * in[c];
           }
         });
@@ -388,7 +397,7 @@ int main(int argc, char** argv) {
           }
         };
         const double tInterleave = k.lanes == 1 ? 0.0 : medianSeconds([&] {
-          for (int r = 0; r < side; ++r) fillSlot(r, r % (2 * N));
+          for (int r = 0; r < side; ++r) fillSlot(r % band, r % (2 * N));
         });
         for (int slot = 0; slot < 2 * N; ++slot) fillSlot(slot, slot);
         const float N2 = blockArea(N), limit = 0.5f + logFloat(N2);
