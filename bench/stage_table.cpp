@@ -338,11 +338,12 @@ int main(int argc, char** argv) {
     if (!blocksOnly) printLayoutStages(side, host, onLines, image, mask);
     if (conversionsOnly) continue;
 
+    // Without add chains (a compiler without GCC's vector types) the stages
+    // print without their bound, as zero multiples.
     const AddChains adds = widestAddChains();
-    if (adds.run == nullptr) continue;
     float addsOut = 0.0f;
     auto addRun = [&] {
-      adds.run(&addsOut);
+      if (adds.run != nullptr) adds.run(&addsOut);
       gSink = addsOut;
     };
     const double vectorAdds = adds.floatAdds / medianSeconds(addRun, 3);
@@ -426,7 +427,8 @@ int main(int argc, char** argv) {
         const Paired sums = pairedWith(
             addRun, [&] { pass(1); }, 7);
         const double tSums = sums.seconds;
-        const double sumsOverBound = sums.ratio * adds.floatAdds / (positions * 2.0 * N * N);
+        const double sumsOverBound =
+            adds.run != nullptr ? sums.ratio * adds.floatAdds / (positions * 2.0 * N * N) : 0.0;
         const double tDecide = medianSeconds([&] { pass(2); }, 3) - tSums;
         const double tReorder =
             k.lanes > 1 ? medianSeconds([&] { pass(3); }, 3) - tSums - tDecide : 0.0;
