@@ -120,25 +120,38 @@ struct SeparateMulAdd {
   }
 };
 
+// The constants of logOfReduced as Real values: by default each built from its
+// double where it is used; a vector form may read them from memory instead.
+template <class Real>
+struct Coefficients {
+  Real minusOne, q0, q1, q2, q3, q4, q5, ln2;
+};
+
+template <class Real>
+static inline Coefficients<Real> broadcastCoefficients() {
+  return {Real(-1.0), Real(kQ0), Real(kQ1), Real(kQ2), Real(kQ3), Real(kQ4), Real(kQ5), Real(kLn2)};
+}
+
 // ln(2^k m) in double from the exact m and k and m's table entry c, ln(1/c),
 // as derived above. Real is double or an xsimd batch of doubles; mulAdd
 // computes a * b + c, with two roundings or (a vector form on a target with
-// fused multiply-add) one, which only takes roundings out of the bound above.
-// Static, so that no copy compiled for one instruction set can stand in for
-// another's.
+// fused multiply-add) one, which only takes roundings out of the bound above;
+// q holds the constants, the same values however they are read. Static, so
+// that no copy compiled for one instruction set can stand in for another's.
 template <class Real, class MulAdd = SeparateMulAdd>
 static inline Real logOfReduced(const Real& m, const Real& k, const Real& c,
-                                const Real& logOfInverse, MulAdd mulAdd = MulAdd()) {
-  const Real r = mulAdd(m, c, Real(-1.0));
+                                const Real& logOfInverse, MulAdd mulAdd = MulAdd(),
+                                const Coefficients<Real>& q = broadcastCoefficients<Real>()) {
+  const Real r = mulAdd(m, c, q.minusOne);
   // r + r^2 Q(r) by Estrin's scheme, for a short dependency chain.
   const Real r2 = r * r;
   const Real r4 = r2 * r2;
-  const Real q01 = mulAdd(Real(kQ1), r, Real(kQ0));
-  const Real q23 = mulAdd(Real(kQ3), r, Real(kQ2));
-  const Real q45 = mulAdd(Real(kQ5), r, Real(kQ4));
-  const Real q = mulAdd(r4, q45, mulAdd(r2, q23, q01));
-  const Real log1pR = mulAdd(r2, q, r);
-  return mulAdd(k, Real(kLn2), logOfInverse) + log1pR;
+  const Real q01 = mulAdd(q.q1, r, q.q0);
+  const Real q23 = mulAdd(q.q3, r, q.q2);
+  const Real q45 = mulAdd(q.q5, r, q.q4);
+  const Real sum = mulAdd(r4, q45, mulAdd(r2, q23, q01));
+  const Real log1pR = mulAdd(r2, sum, r);
+  return mulAdd(k, q.ln2, logOfInverse) + log1pR;
 }
 
 }  // namespace log_float_core

@@ -11,12 +11,12 @@
 // The evaluation takes one of two forms, whichever is the faster on the
 // target: with AVX-512, the table form of log_float_core.h (the scalar form's),
 // its entries read by in-register permutes (vpermi2pd) and its products and
-// sums fused; elsewhere the quotient form of log_float_quotient.h, which needs
-// no table (reading one lane by lane from memory, or by AVX2's gathers or
-// 32-bit permutes, made the table form slower there), its products and sums
-// fused on AVX2 (built with FMA; see logFloatFusedAvx2 for its own common path).
-// Both bound their error for the same midpoint test, so both give the correctly
-// rounded result.
+// sums fused (see logFloatTableAvx512 for its own common path); elsewhere the
+// quotient form of log_float_quotient.h, which needs no table (reading one lane
+// by lane from memory, or by AVX2's gathers or 32-bit permutes, made the table
+// form slower there), its products and sums fused on AVX2 (built with FMA; see logFloatFusedAvx2
+// for its own common path). Both bound their error for the same midpoint test, so both give the
+// correctly rounded result.
 //
 // Included by translation units compiled for different instruction sets: every
 // function here is a template on the architecture, so that no copy compiled for
@@ -250,6 +250,29 @@ constexpr bool takesFusedAvx2Path() {
          std::is_base_of<xsimd::avx2, Arch>::value;
 }
 
+// A vector of Lanes constants of type T, as laid out in memory.
+template <class T, int Lanes>
+struct ConstantRow {
+  T lanes[Lanes];
+};
+template <int Lanes, class T>
+constexpr ConstantRow<T, Lanes> constantRow(T v) {
+  ConstantRow<T, Lanes> row{};
+  for (T& lane : row.lanes) lane = v;
+  return row;
+}
+
+// p, which the compiler may no longer assume points at the constants it was
+// given: loads through it are neither folded into constants nor hoisted out of
+// a caller's loop, and each rides as an operand with the operation reading it.
+template <class T>
+VORAL_LOG_FLOAT_INLINE const T* opaqueConstants(const T* p) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(p));
+#endif
+  return p;
+}
+
 #if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
 // The constants of the path below, whole vectors read through a pointer that
 // the compiler cannot see through: GCC otherwise builds each integer one in a
@@ -257,23 +280,17 @@ constexpr bool takesFusedAvx2Path() {
 // broadcasts each double one from memory (a load of its own), in every
 // iteration of a loop around a call, where an operand in memory rides with the
 // operation that reads it.
-struct ConstantRow64 {
-  uint64_t lanes[4];
-};
-struct ConstantRow32 {
-  uint32_t lanes[8];
-};
-struct ConstantRowDouble {
-  double lanes[4];
-};
+using ConstantRow64 = ConstantRow<uint64_t, 4>;
+using ConstantRow32 = ConstantRow<uint32_t, 8>;
+using ConstantRowDouble = ConstantRow<double, 4>;
 constexpr ConstantRowDouble rowDouble(double v) {
-  return {{v, v, v, v}};
+  return constantRow<4>(v);
 }
 constexpr ConstantRow64 row64(uint64_t v) {
-  return {{v, v, v, v}};
+  return constantRow<4>(v);
 }
 constexpr ConstantRow32 row32(uint32_t v) {
-  return {{v, v, v, v, v, v, v, v}};
+  return constantRow<8>(v);
 }
 struct alignas(32) FusedAvx2Constants {
   // The quotient form's, in the order of log_float_quotient::Coefficients.
@@ -308,11 +325,7 @@ static constexpr FusedAvx2Constants kFusedAvx2Constants = {
 
 template <class Arch>
 VORAL_LOG_FLOAT_INLINE const FusedAvx2Constants* fusedAvx2Constants() {
-  const FusedAvx2Constants* c = &kFusedAvx2Constants;
-#if defined(__GNUC__)
-  __asm__("" : "+r"(c));
-#endif
-  return c;
+  return opaqueConstants(&kFusedAvx2Constants);
 }
 
 template <class Arch, class Row>
@@ -393,11 +406,159 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatFusedAvx2(
 }
 #endif
 
+#if defined(__AVX512F__)
+// The bias that the path below adds to k: k + kTableAvx512Bias, for the k of
+// every positive normal float (-126 to 128), is positive and fits in the 9 bits
+// above a 32-bit lane's 23 low bits.
+constexpr uint32_t kTableAvx512Bias = 256;
+
+// The constants of the path below, whole vectors read through a pointer as in
+// the AVX2 path.
+struct alignas(64) TableAvx512Constants {
+  // In the order of log_float_core::Coefficients.
+  ConstantRow<double, 8> minusOne, q0, q1, q2, q3, q4, q5, ln2;
+  ConstantRow<double, 8> magicBias;  // 2^52 + kTableAvx512Bias
+  ConstantRow<uint64_t, 8> field;    // m's field, as in widenReducedMantissa
+  ConstantRow<uint64_t, 8> base;     // m's float bits and the exponent rebias, shifted
+  ConstantRow<uint64_t, 8> offset;   // the rounding offset of evaluateReduced
+  ConstantRow<uint64_t, 8> nearMask;
+  ConstantRow<uint64_t, 8> oddWords;  // the high words of 64-bit lanes
+  ConstantRow<uint32_t, 16> one, normalOffset, normalLimit, sign;
+  // 2^31 - kReducedLowBits: x's bits plus it are e + 2^31, whose 9 high bits
+  // are k + kTableAvx512Bias.
+  ConstantRow<uint32_t, 16> rebias;
+  ConstantRow<uint32_t, 16> magicWords;  // the high word of 2^52
+  // Indices of vpermi2d that put the even (odd) lanes' k + kTableAvx512Bias
+  // in the low and the high word of 2^52 in the high word of each 64-bit lane.
+  ConstantRow<uint32_t, 16> evenWords, oddWordsDown;
+};
+
+constexpr ConstantRow<uint32_t, 16> wordIndices(uint32_t first) {
+  ConstantRow<uint32_t, 16> row{};
+  for (uint32_t i = 0; i < 8; ++i) {
+    row.lanes[2 * i] = first + 2 * i;
+    row.lanes[2 * i + 1] = 16;  // the second source's first word
+  }
+  return row;
+}
+
+static constexpr TableAvx512Constants kTableAvx512Constants = {
+    constantRow<8>(-1.0),
+    constantRow<8>(log_float_core::kQ0),
+    constantRow<8>(log_float_core::kQ1),
+    constantRow<8>(log_float_core::kQ2),
+    constantRow<8>(log_float_core::kQ3),
+    constantRow<8>(log_float_core::kQ4),
+    constantRow<8>(log_float_core::kQ5),
+    constantRow<8>(log_float_core::kLn2),
+    constantRow<8>(4503599627370496.0 + kTableAvx512Bias),
+    constantRow<8>(uint64_t{0x000fffffe0000000}),
+    constantRow<8>((uint64_t{log_float_core::kReducedLowBits} << 29) + (uint64_t{896} << 52)),
+    constantRow<8>(log_float_core::kNearOffset - (uint64_t{896} << 52)),
+    constantRow<8>(log_float_core::kNearMask),
+    constantRow<8>(uint64_t{0xffffffff00000000}),
+    constantRow<16>(0x3f800000u),
+    constantRow<16>(0x7f800000u),
+    constantRow<16>(0x80000000u + 0x7f000000u),
+    constantRow<16>(0x80000000u),
+    constantRow<16>(0x80000000u - log_float_core::kReducedLowBits),
+    constantRow<16>(0x43300000u),
+    wordIndices(0),
+    wordIndices(1)};
+
+template <class Row>
+VORAL_LOG_FLOAT_INLINE __m512i loadRow512(const Row& row) {
+  return _mm512_load_si512(row.lanes);
+}
+
+VORAL_LOG_FLOAT_INLINE __m512d loadRow512(const ConstantRow<double, 8>& row) {
+  return _mm512_load_pd(row.lanes);
+}
+
+// evaluateTableForm for the lanes whose e sits at bits 29..51 of shifted, whose
+// table index is in the low 4 bits of index and whose k + kTableAvx512Bias is in
+// the low word of kWords, 2^52's high word in the high word.
+template <class Arch>
+VORAL_LOG_FLOAT_INLINE __m512d evaluateTableHalfAvx512(const TableAvx512Constants* c,
+                                                       __m512i shifted, __m512i index,
+                                                       __m512i kWords) {
+  using D = xsimd::batch<double, Arch>;
+  using namespace log_float_core;
+  const double* reciprocal = opaqueConstants(kReciprocal);
+  const double* logOfInverse = opaqueConstants(kLogOfInverse);
+  const __m512d m = _mm512_castsi512_pd(
+      _mm512_add_epi64(_mm512_and_si512(shifted, loadRow512(c->field)), loadRow512(c->base)));
+  const __m512d k = _mm512_sub_pd(_mm512_castsi512_pd(kWords), loadRow512(c->magicBias));
+  const __m512d entry =
+      _mm512_permutex2var_pd(_mm512_load_pd(reciprocal), index, _mm512_load_pd(reciprocal + 8));
+  const __m512d logOfEntry =
+      _mm512_permutex2var_pd(_mm512_load_pd(logOfInverse), index, _mm512_load_pd(logOfInverse + 8));
+  const Coefficients<D> q = {D(loadRow512(c->minusOne)), D(loadRow512(c->q0)), D(loadRow512(c->q1)),
+                             D(loadRow512(c->q2)),       D(loadRow512(c->q3)), D(loadRow512(c->q4)),
+                             D(loadRow512(c->q5)),       D(loadRow512(c->ln2))};
+  return logOfReduced(D(m), D(k), D(entry), D(logOfEntry), FusedMulAdd<Arch>(), q);
+}
+
+// The common path of logFloat below on AVX-512, the steps of the generic form
+// in AVX-512's own operations, which fold pairs of them where the generic form
+// takes two (k and its bias from one addition, ternary logic for a mask and an
+// or, a test instead of a mask and a compare, an or under a mask for the sign),
+// and read their constants as operands in memory. The evaluation is the table
+// form with the same fused operations and constants as evaluateHalf, so the
+// double results are the same; where one lane of a 64-bit pair lies near a
+// midpoint, both go to the exact path, whose result is the same bits.
+template <class Arch>
+VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatTableAvx512(
+    const xsimd::batch<float, Arch>& x) {
+  using I = xsimd::batch<int32_t, Arch>;
+  const TableAvx512Constants* c = opaqueConstants(&kTableAvx512Constants);
+  const __m512i xb = _mm512_castps_si512(x);
+  const __m512i one = loadRow512(c->one);
+  // Normal positive finite and not 1, as in logFloat below.
+  const __mmask16 normal = _mm512_cmplt_epi32_mask(
+      _mm512_add_epi32(xb, loadRow512(c->normalOffset)), loadRow512(c->normalLimit));
+  const __mmask16 regular = _mm512_mask_cmpneq_epi32_mask(normal, xb, one);
+  if (!_mm512_kortestc(regular, regular)) return logFloatAnyInput<Arch>(x);
+
+  const __m512i reduced = _mm512_add_epi32(xb, loadRow512(c->rebias));
+  const __m512i kb = _mm512_srli_epi32(reduced, 23);
+  const __m512i magicWords = loadRow512(c->magicWords);
+  const __m512d yEven = evaluateTableHalfAvx512<Arch>(
+      c, _mm512_slli_epi64(reduced, 29), _mm512_srli_epi64(reduced, log_float_core::kTableShift),
+      _mm512_permutex2var_epi32(kb, loadRow512(c->evenWords), magicWords));
+  const __m512d yOdd = evaluateTableHalfAvx512<Arch>(
+      c, _mm512_srli_epi64(reduced, 3),
+      _mm512_srli_epi64(reduced, 32 + log_float_core::kTableShift),
+      _mm512_permutex2var_epi32(kb, loadRow512(c->oddWordsDown), magicWords));
+  // The rounding and the midpoint test of evaluateReduced: the even lanes'
+  // bits 29..60 shifted down to the low words, the odd lanes' up to the high.
+  const __m512i offset = loadRow512(c->offset);
+  const __m512i vEven = _mm512_add_epi64(_mm512_castpd_si512(yEven), offset);
+  const __m512i vOdd = _mm512_add_epi64(_mm512_castpd_si512(yOdd), offset);
+  const __m512i rounded =
+      _mm512_ternarylogic_epi64(_mm512_srli_epi64(vEven, 29), _mm512_slli_epi64(vOdd, 3),
+                                loadRow512(c->oddWords), 0xd8);  // c ? b : a
+  // ln x < 0 exactly for x < 1, where the sign of x's bits minus 1's is set.
+  const xsimd::batch<float, Arch> result(_mm512_castsi512_ps(_mm512_ternarylogic_epi32(
+      rounded, _mm512_sub_epi32(xb, one), loadRow512(c->sign), 0xf8)));  // a | (b & c)
+  const __m512i nearMask = loadRow512(c->nearMask);
+  const __mmask8 nearEven = _mm512_testn_epi64_mask(vEven, nearMask);
+  const __mmask8 nearOdd = _mm512_testn_epi64_mask(vOdd, nearMask);
+  if (!_kortestz_mask8_u8(nearEven, nearOdd))
+    return redoNearLanes<Arch>(x, result,
+                               I(_mm512_maskz_set1_epi64(_kor_mask8(nearEven, nearOdd), -1)));
+  return result;
+}
+#endif
+
 // Inlined into the caller's loop (measured faster with AVX-512 than a call).
 template <class Arch>
 VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloat(const xsimd::batch<float, Arch>& x) {
 #if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
   if constexpr (takesFusedAvx2Path<Arch>()) return logFloatFusedAvx2<Arch>(x);
+#endif
+#if defined(__AVX512F__)
+  if constexpr (takesTableForm<Arch>()) return logFloatTableAvx512<Arch>(x);
 #endif
   using I = xsimd::batch<int32_t, Arch>;
   using F = xsimd::batch<float, Arch>;
