@@ -270,6 +270,9 @@ void deinterleaveKernel(const uint8_t* in, int count, int P, uint8_t* out) {
 // polynomial fitted to ln(1 + z) on that interval; ln x = ln m + e ln 2 with
 // ln 2 rounded to single precision (decision_rule.h bounds what that adds).
 // No division.
+// Where the target fuses multiply-adds (log_float_simd::fusesMultiplyAdds),
+// each product and the sum after it round once: the error only shrinks, and
+// the accuracy test bounds every variant as it is built.
 template <class A>
 FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
   using B = FloatBatch<A>;
@@ -279,10 +282,18 @@ FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
   const I e = offset >> 23;
   const B m = xsimd_compat::bitwiseCast<float>(bits - (offset & I(~0x007FFFFF)));
   const B z = m - B(1.0f);
-  const B p =
-      (((B(0.179630306f) * z - B(0.272192107f)) * z + B(0.335869449f)) * z - B(0.499336501f)) * z;
-  const B lnm = z + z * p;
-  return lnm + xsimd_compat::batchCast<float>(e) * B(ln2::kFloat);
+  if constexpr (log_float_simd::fusesMultiplyAdds<A>()) {
+    const log_float_simd::FusedMulAdd<A> mulAdd;
+    B p = mulAdd(B(0.179630306f), z, B(-0.272192107f));
+    p = mulAdd(p, z, B(0.335869449f));
+    p = mulAdd(p, z, B(-0.499336501f)) * z;
+    return mulAdd(xsimd_compat::batchCast<float>(e), B(ln2::kFloat), mulAdd(z, p, z));
+  } else {
+    const B p =
+        (((B(0.179630306f) * z - B(0.272192107f)) * z + B(0.335869449f)) * z - B(0.499336501f)) * z;
+    const B lnm = z + z * p;
+    return lnm + xsimd_compat::batchCast<float>(e) * B(ln2::kFloat);
+  }
 }
 
 // The plain computation for the lanes of the batch at j whose bits are set

@@ -98,10 +98,11 @@ constexpr bool fusesMultiplyAdds() {
 }
 
 // a * b + c rounded once (vfmadd; not every xsimd release fuses xsimd::fma),
-// on the targets of fusesMultiplyAdds.
+// on the targets of fusesMultiplyAdds, for batches of doubles or floats.
 template <class Arch>
 struct FusedMulAdd {
   using D = xsimd::batch<double, Arch>;
+  using F = xsimd::batch<float, Arch>;
   VORAL_LOG_FLOAT_INLINE D operator()(const D& a, const D& b, const D& c) const {
 #if defined(__AVX512F__)
     if constexpr (std::is_base_of<xsimd::avx512f, Arch>::value)
@@ -111,6 +112,19 @@ struct FusedMulAdd {
 #if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
         if constexpr (std::is_base_of<xsimd::avx2, Arch>::value)
       return D(_mm256_fmadd_pd(a, b, c));
+    else
+#endif
+      return a * b + c;
+  }
+  VORAL_LOG_FLOAT_INLINE F operator()(const F& a, const F& b, const F& c) const {
+#if defined(__AVX512F__)
+    if constexpr (std::is_base_of<xsimd::avx512f, Arch>::value)
+      return F(_mm512_fmadd_ps(a, b, c));
+    else
+#endif
+#if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
+        if constexpr (std::is_base_of<xsimd::avx2, Arch>::value)
+      return F(_mm256_fmadd_ps(a, b, c));
     else
 #endif
       return a * b + c;
