@@ -99,34 +99,34 @@ constexpr bool fusesMultiplyAdds() {
 
 // a * b + c rounded once (vfmadd; not every xsimd release fuses xsimd::fma),
 // on the targets of fusesMultiplyAdds, for batches of doubles or floats.
+#if defined(__AVX512F__)
+VORAL_LOG_FLOAT_INLINE __m512d fusedMulAddRegisters(__m512d a, __m512d b, __m512d c) {
+  return _mm512_fmadd_pd(a, b, c);
+}
+VORAL_LOG_FLOAT_INLINE __m512 fusedMulAddRegisters(__m512 a, __m512 b, __m512 c) {
+  return _mm512_fmadd_ps(a, b, c);
+}
+#endif
+#if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
+VORAL_LOG_FLOAT_INLINE __m256d fusedMulAddRegisters(__m256d a, __m256d b, __m256d c) {
+  return _mm256_fmadd_pd(a, b, c);
+}
+VORAL_LOG_FLOAT_INLINE __m256 fusedMulAddRegisters(__m256 a, __m256 b, __m256 c) {
+  return _mm256_fmadd_ps(a, b, c);
+}
+#endif
+
 template <class Arch>
 struct FusedMulAdd {
-  using D = xsimd::batch<double, Arch>;
-  using F = xsimd::batch<float, Arch>;
-  VORAL_LOG_FLOAT_INLINE D operator()(const D& a, const D& b, const D& c) const {
-#if defined(__AVX512F__)
-    if constexpr (std::is_base_of<xsimd::avx512f, Arch>::value)
-      return D(_mm512_fmadd_pd(a, b, c));
+  template <class T>
+  VORAL_LOG_FLOAT_INLINE xsimd::batch<T, Arch> operator()(const xsimd::batch<T, Arch>& a,
+                                                          const xsimd::batch<T, Arch>& b,
+                                                          const xsimd::batch<T, Arch>& c) const {
+    using V = xsimd::batch<T, Arch>;
+    using R = typename V::register_type;
+    if constexpr (fusesMultiplyAdds<Arch>())
+      return V(fusedMulAddRegisters(R(a), R(b), R(c)));
     else
-#endif
-#if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
-        if constexpr (std::is_base_of<xsimd::avx2, Arch>::value)
-      return D(_mm256_fmadd_pd(a, b, c));
-    else
-#endif
-      return a * b + c;
-  }
-  VORAL_LOG_FLOAT_INLINE F operator()(const F& a, const F& b, const F& c) const {
-#if defined(__AVX512F__)
-    if constexpr (std::is_base_of<xsimd::avx512f, Arch>::value)
-      return F(_mm512_fmadd_ps(a, b, c));
-    else
-#endif
-#if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
-        if constexpr (std::is_base_of<xsimd::avx2, Arch>::value)
-      return F(_mm256_fmadd_ps(a, b, c));
-    else
-#endif
       return a * b + c;
   }
 };
