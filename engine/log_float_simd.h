@@ -436,7 +436,7 @@ struct alignas(64) TableAvx512Constants {
   ConstantRow<uint64_t, 8> base;     // m's float bits and the exponent rebias, shifted
   ConstantRow<uint64_t, 8> offset;   // the rounding offset of evaluateReduced
   ConstantRow<uint64_t, 8> nearMask;
-  ConstantRow<uint64_t, 8> oddWords;  // the high words of 64-bit lanes
+  ConstantRow<uint64_t, 8> highWords;  // the high words of 64-bit lanes
   ConstantRow<uint32_t, 16> one, normalOffset, normalLimit, sign;
   // 2^31 - kReducedLowBits: x's bits plus it are e + 2^31, whose 9 high bits
   // are k + kTableAvx512Bias.
@@ -444,7 +444,7 @@ struct alignas(64) TableAvx512Constants {
   ConstantRow<uint32_t, 16> magicWords;  // the high word of 2^52
   // Indices of vpermi2d that put the even (odd) lanes' k + kTableAvx512Bias
   // in the low and the high word of 2^52 in the high word of each 64-bit lane.
-  ConstantRow<uint32_t, 16> evenWords, oddWordsDown;
+  ConstantRow<uint32_t, 16> evenKIndices, oddKIndices;
 };
 
 constexpr ConstantRow<uint32_t, 16> wordIndices(uint32_t first) {
@@ -515,9 +515,9 @@ VORAL_LOG_FLOAT_INLINE __m512d evaluateTableHalfAvx512(const TableAvx512Constant
 
 // The common path of logFloat below on AVX-512, the steps of the generic form
 // in AVX-512's own operations, which fold pairs of them where the generic form
-// takes two (k and its bias from one addition, ternary logic for a mask and an
-// or, a test instead of a mask and a compare, an or under a mask for the sign),
-// and read their constants as operands in memory. The evaluation is the table
+// takes two (k and its bias from one addition, ternary logic for the blend of a
+// pair's results and for the sign, tests into mask registers for the midpoint
+// test), and read their constants as operands in memory. The evaluation is the table
 // form with the same fused operations and constants as evaluateHalf, so the
 // double results are the same; where one lane of a 64-bit pair lies near a
 // midpoint, both go to the exact path, whose result is the same bits.
@@ -539,11 +539,11 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatTableAvx512(
   const __m512i magicWords = loadRow512(c->magicWords);
   const __m512d yEven = evaluateTableHalfAvx512<Arch>(
       c, _mm512_slli_epi64(reduced, 29), _mm512_srli_epi64(reduced, log_float_core::kTableShift),
-      _mm512_permutex2var_epi32(kb, loadRow512(c->evenWords), magicWords));
+      _mm512_permutex2var_epi32(kb, loadRow512(c->evenKIndices), magicWords));
   const __m512d yOdd = evaluateTableHalfAvx512<Arch>(
       c, _mm512_srli_epi64(reduced, 3),
       _mm512_srli_epi64(reduced, 32 + log_float_core::kTableShift),
-      _mm512_permutex2var_epi32(kb, loadRow512(c->oddWordsDown), magicWords));
+      _mm512_permutex2var_epi32(kb, loadRow512(c->oddKIndices), magicWords));
   // The rounding and the midpoint test of evaluateReduced: the even lanes'
   // bits 29..60 shifted down to the low words, the odd lanes' up to the high.
   const __m512i offset = loadRow512(c->offset);
@@ -551,7 +551,7 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatTableAvx512(
   const __m512i vOdd = _mm512_add_epi64(_mm512_castpd_si512(yOdd), offset);
   const __m512i rounded =
       _mm512_ternarylogic_epi64(_mm512_srli_epi64(vEven, 29), _mm512_slli_epi64(vOdd, 3),
-                                loadRow512(c->oddWords), 0xd8);  // c ? b : a
+                                loadRow512(c->highWords), 0xd8);  // c ? b : a
   // ln x < 0 exactly for x < 1, where the sign of x's bits minus 1's is set.
   const xsimd::batch<float, Arch> result(_mm512_castsi512_ps(_mm512_ternarylogic_epi32(
       rounded, _mm512_sub_epi32(xb, one), loadRow512(c->sign), 0xf8)));  // a | (b & c)
