@@ -272,7 +272,8 @@ void deinterleaveKernel(const uint8_t* in, int count, int P, uint8_t* out) {
 // No division.
 // Where the target fuses multiply-adds (log_float_simd::fusesMultiplyAdds),
 // each product and the sum after it round once: the error only shrinks, and
-// the accuracy test bounds every variant as it is built.
+// the accuracy test bounds every variant as it is built. Elsewhere mulAdd is
+// a product and a sum, which give the bits of the unfused form.
 template <class A>
 FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
   using B = FloatBatch<A>;
@@ -282,18 +283,11 @@ FloatBatch<A> approxLogKernel(const FloatBatch<A>& x) {
   const I e = offset >> 23;
   const B m = xsimd_compat::bitwiseCast<float>(bits - (offset & I(~0x007FFFFF)));
   const B z = m - B(1.0f);
-  if constexpr (log_float_simd::fusesMultiplyAdds<A>()) {
-    const log_float_simd::FusedMulAdd<A> mulAdd;
-    B p = mulAdd(B(0.179630306f), z, B(-0.272192107f));
-    p = mulAdd(p, z, B(0.335869449f));
-    p = mulAdd(p, z, B(-0.499336501f)) * z;
-    return mulAdd(xsimd_compat::batchCast<float>(e), B(ln2::kFloat), mulAdd(z, p, z));
-  } else {
-    const B p =
-        (((B(0.179630306f) * z - B(0.272192107f)) * z + B(0.335869449f)) * z - B(0.499336501f)) * z;
-    const B lnm = z + z * p;
-    return lnm + xsimd_compat::batchCast<float>(e) * B(ln2::kFloat);
-  }
+  const log_float_simd::FusedMulAdd<A> mulAdd;
+  B p = mulAdd(B(0.179630306f), z, B(-0.272192107f));
+  p = mulAdd(p, z, B(0.335869449f));
+  p = mulAdd(p, z, B(-0.499336501f)) * z;
+  return mulAdd(xsimd_compat::batchCast<float>(e), B(ln2::kFloat), mulAdd(z, p, z));
 }
 
 // The plain computation for the lanes of the batch at j whose bits are set
