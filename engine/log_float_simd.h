@@ -131,25 +131,132 @@ struct FusedMulAdd {
   }
 };
 
+// A vector of Lanes constants of type T, as laid out in memory.
+template <class T, int Lanes>
+struct ConstantRow {
+  T lanes[Lanes];
+};
+template <int Lanes, class T>
+constexpr ConstantRow<T, Lanes> constantRow(T v) {
+  ConstantRow<T, Lanes> row{};
+  for (T& lane : row.lanes) lane = v;
+  return row;
+}
+
+// p, which the compiler may no longer assume points at the constants it was
+// given: loads through it are neither folded into constants nor hoisted out of
+// a caller's loop, and each rides as an operand with the operation reading it.
+template <class T>
+VORAL_LOG_FLOAT_INLINE const T* opaqueConstants(const T* p) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(p));
+#endif
+  return p;
+}
+
 #if defined(__AVX512F__)
-// The table form on AVX-512, for the lanes whose e sits, shifted, at bits
-// 29..51 of shifted (see evaluateHalf): m's field and c's index read from it.
+// The bias that logFloatTableAvx512 adds to k: k + kTableAvx512Bias, for the k of
+// every positive normal float (-126 to 128), is positive and fits in the 9 bits
+// above a 32-bit lane's 23 low bits.
+constexpr uint32_t kTableAvx512Bias = 256;
+
+// The constants of the table form on AVX-512 and of logFloatTableAvx512,
+// whole vectors read through a pointer as in the AVX2 path.
+struct alignas(64) TableAvx512Constants {
+  // In the order of log_float_core::Coefficients.
+  ConstantRow<double, 8> minusOne, q0, q1, q2, q3, q4, q5, ln2;
+  ConstantRow<double, 8> magicBias;  // 2^52 + kTableAvx512Bias
+  ConstantRow<uint64_t, 8> field;    // m's field, as in widenReducedMantissa
+  ConstantRow<uint64_t, 8> base;     // m's float bits and the exponent rebias, shifted
+  ConstantRow<uint64_t, 8> offset;   // the rounding offset of evaluateReduced
+  ConstantRow<uint64_t, 8> nearMask;
+  ConstantRow<uint64_t, 8> highWords;  // the high words of 64-bit lanes
+  ConstantRow<uint32_t, 16> one, normalOffset, normalLimit, sign;
+  // 2^31 - kReducedLowBits: x's bits plus it are e + 2^31, whose 9 high bits
+  // are k + kTableAvx512Bias.
+  ConstantRow<uint32_t, 16> rebias;
+  ConstantRow<uint32_t, 16> magicWords;  // the high word of 2^52
+  // Indices of vpermi2d that put the even (odd) lanes' k + kTableAvx512Bias
+  // in the low and the high word of 2^52 in the high word of each 64-bit lane.
+  ConstantRow<uint32_t, 16> evenKIndices, oddKIndices;
+};
+
+constexpr ConstantRow<uint32_t, 16> wordIndices(uint32_t first) {
+  ConstantRow<uint32_t, 16> row{};
+  for (uint32_t i = 0; i < 8; ++i) {
+    row.lanes[2 * i] = first + 2 * i;
+    row.lanes[2 * i + 1] = 16;  // the second source's first word
+  }
+  return row;
+}
+
+static constexpr TableAvx512Constants kTableAvx512Constants = {
+    constantRow<8>(-1.0),
+    constantRow<8>(log_float_core::kQ0),
+    constantRow<8>(log_float_core::kQ1),
+    constantRow<8>(log_float_core::kQ2),
+    constantRow<8>(log_float_core::kQ3),
+    constantRow<8>(log_float_core::kQ4),
+    constantRow<8>(log_float_core::kQ5),
+    constantRow<8>(log_float_core::kLn2),
+    constantRow<8>(4503599627370496.0 + kTableAvx512Bias),
+    constantRow<8>(uint64_t{0x000fffffe0000000}),
+    constantRow<8>((uint64_t{log_float_core::kReducedLowBits} << 29) + (uint64_t{896} << 52)),
+    constantRow<8>(log_float_core::kNearOffset - (uint64_t{896} << 52)),
+    constantRow<8>(log_float_core::kNearMask),
+    constantRow<8>(uint64_t{0xffffffff00000000}),
+    constantRow<16>(0x3f800000u),
+    constantRow<16>(0x7f800000u),
+    constantRow<16>(0x80000000u + 0x7f000000u),
+    constantRow<16>(0x80000000u),
+    constantRow<16>(0x80000000u - log_float_core::kReducedLowBits),
+    constantRow<16>(0x43300000u),
+    wordIndices(0),
+    wordIndices(1)};
+
+template <class Row>
+VORAL_LOG_FLOAT_INLINE __m512i loadRow512(const Row& row) {
+  return _mm512_load_si512(row.lanes);
+}
+
+VORAL_LOG_FLOAT_INLINE __m512d loadRow512(const ConstantRow<double, 8>& row) {
+  return _mm512_load_pd(row.lanes);
+}
+
+// The table form on AVX-512, for the lanes whose e sits at bits 29..51 of
+// shifted (m's field read from it), whose table index is in the low 4 bits of
+// index, and whose k is k, with the constants of c.
+template <class Arch>
+VORAL_LOG_FLOAT_INLINE __m512d evaluateTableHalfAvx512(const TableAvx512Constants* c,
+                                                       __m512i shifted, __m512i index, __m512d k) {
+  using D = xsimd::batch<double, Arch>;
+  using namespace log_float_core;
+  static_assert(kTableSize == 16, "one vpermi2pd reads 16 entries");
+  const double* reciprocal = opaqueConstants(kReciprocal);
+  const double* logOfInverse = opaqueConstants(kLogOfInverse);
+  const __m512d m = _mm512_castsi512_pd(
+      _mm512_add_epi64(_mm512_and_si512(shifted, loadRow512(c->field)), loadRow512(c->base)));
+  const __m512d entry =
+      _mm512_permutex2var_pd(_mm512_load_pd(reciprocal), index, _mm512_load_pd(reciprocal + 8));
+  const __m512d logOfEntry =
+      _mm512_permutex2var_pd(_mm512_load_pd(logOfInverse), index, _mm512_load_pd(logOfInverse + 8));
+  const Coefficients<D> q = {D(loadRow512(c->minusOne)), D(loadRow512(c->q0)), D(loadRow512(c->q1)),
+                             D(loadRow512(c->q2)),       D(loadRow512(c->q3)), D(loadRow512(c->q4)),
+                             D(loadRow512(c->q5)),       D(loadRow512(c->ln2))};
+  return logOfReduced(D(m), D(k), D(entry), D(logOfEntry), FusedMulAdd<Arch>(), q);
+}
+
+// The same form for the lanes of evaluateHalf, whose k + kExponentBias is in the
+// low 32 bits of kb: vpermi2pd reads the index's low 4 bits, which lie
+// kTableShift bits above the field's lowest bit, bit 29.
 template <class Arch>
 VORAL_LOG_FLOAT_INLINE xsimd::batch<double, Arch> evaluateTableForm(
     const xsimd::batch<uint64_t, Arch>& shifted, const xsimd::batch<uint64_t, Arch>& kb) {
   using U = xsimd::batch<uint64_t, Arch>;
   using D = xsimd::batch<double, Arch>;
-  using namespace log_float_core;
-  static_assert(kTableSize == 16, "one vpermi2pd reads 16 entries");
-  // Two registers hold a table; vpermi2pd reads the index's low 4 bits, which
-  // lie kTableShift bits above the field's lowest bit, bit 29.
-  const __m512i index = U(shifted >> (29 + kTableShift));
-  const __m512d c =
-      _mm512_permutex2var_pd(_mm512_load_pd(kReciprocal), index, _mm512_load_pd(kReciprocal + 8));
-  const __m512d l = _mm512_permutex2var_pd(_mm512_load_pd(kLogOfInverse), index,
-                                           _mm512_load_pd(kLogOfInverse + 8));
-  return logOfReduced(widenReducedMantissa<Arch>(shifted), widenBiasedInt<Arch>(kb), D(c), D(l),
-                      FusedMulAdd<Arch>());
+  const U index = shifted >> (29 + log_float_core::kTableShift);
+  return D(evaluateTableHalfAvx512<Arch>(opaqueConstants(&kTableAvx512Constants), shifted, index,
+                                         widenBiasedInt<Arch>(kb)));
 }
 #endif
 
@@ -262,29 +369,6 @@ template <class Arch>
 constexpr bool takesFusedAvx2Path() {
   return fusesMultiplyAdds<Arch>() && !takesTableForm<Arch>() &&
          std::is_base_of<xsimd::avx2, Arch>::value;
-}
-
-// A vector of Lanes constants of type T, as laid out in memory.
-template <class T, int Lanes>
-struct ConstantRow {
-  T lanes[Lanes];
-};
-template <int Lanes, class T>
-constexpr ConstantRow<T, Lanes> constantRow(T v) {
-  ConstantRow<T, Lanes> row{};
-  for (T& lane : row.lanes) lane = v;
-  return row;
-}
-
-// p, which the compiler may no longer assume points at the constants it was
-// given: loads through it are neither folded into constants nor hoisted out of
-// a caller's loop, and each rides as an operand with the operation reading it.
-template <class T>
-VORAL_LOG_FLOAT_INLINE const T* opaqueConstants(const T* p) {
-#if defined(__GNUC__)
-  __asm__("" : "+r"(p));
-#endif
-  return p;
 }
 
 #if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
@@ -421,96 +505,10 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatFusedAvx2(
 #endif
 
 #if defined(__AVX512F__)
-// The bias that the path below adds to k: k + kTableAvx512Bias, for the k of
-// every positive normal float (-126 to 128), is positive and fits in the 9 bits
-// above a 32-bit lane's 23 low bits.
-constexpr uint32_t kTableAvx512Bias = 256;
-
-// The constants of the path below, whole vectors read through a pointer as in
-// the AVX2 path.
-struct alignas(64) TableAvx512Constants {
-  // In the order of log_float_core::Coefficients.
-  ConstantRow<double, 8> minusOne, q0, q1, q2, q3, q4, q5, ln2;
-  ConstantRow<double, 8> magicBias;  // 2^52 + kTableAvx512Bias
-  ConstantRow<uint64_t, 8> field;    // m's field, as in widenReducedMantissa
-  ConstantRow<uint64_t, 8> base;     // m's float bits and the exponent rebias, shifted
-  ConstantRow<uint64_t, 8> offset;   // the rounding offset of evaluateReduced
-  ConstantRow<uint64_t, 8> nearMask;
-  ConstantRow<uint64_t, 8> highWords;  // the high words of 64-bit lanes
-  ConstantRow<uint32_t, 16> one, normalOffset, normalLimit, sign;
-  // 2^31 - kReducedLowBits: x's bits plus it are e + 2^31, whose 9 high bits
-  // are k + kTableAvx512Bias.
-  ConstantRow<uint32_t, 16> rebias;
-  ConstantRow<uint32_t, 16> magicWords;  // the high word of 2^52
-  // Indices of vpermi2d that put the even (odd) lanes' k + kTableAvx512Bias
-  // in the low and the high word of 2^52 in the high word of each 64-bit lane.
-  ConstantRow<uint32_t, 16> evenKIndices, oddKIndices;
-};
-
-constexpr ConstantRow<uint32_t, 16> wordIndices(uint32_t first) {
-  ConstantRow<uint32_t, 16> row{};
-  for (uint32_t i = 0; i < 8; ++i) {
-    row.lanes[2 * i] = first + 2 * i;
-    row.lanes[2 * i + 1] = 16;  // the second source's first word
-  }
-  return row;
-}
-
-static constexpr TableAvx512Constants kTableAvx512Constants = {
-    constantRow<8>(-1.0),
-    constantRow<8>(log_float_core::kQ0),
-    constantRow<8>(log_float_core::kQ1),
-    constantRow<8>(log_float_core::kQ2),
-    constantRow<8>(log_float_core::kQ3),
-    constantRow<8>(log_float_core::kQ4),
-    constantRow<8>(log_float_core::kQ5),
-    constantRow<8>(log_float_core::kLn2),
-    constantRow<8>(4503599627370496.0 + kTableAvx512Bias),
-    constantRow<8>(uint64_t{0x000fffffe0000000}),
-    constantRow<8>((uint64_t{log_float_core::kReducedLowBits} << 29) + (uint64_t{896} << 52)),
-    constantRow<8>(log_float_core::kNearOffset - (uint64_t{896} << 52)),
-    constantRow<8>(log_float_core::kNearMask),
-    constantRow<8>(uint64_t{0xffffffff00000000}),
-    constantRow<16>(0x3f800000u),
-    constantRow<16>(0x7f800000u),
-    constantRow<16>(0x80000000u + 0x7f000000u),
-    constantRow<16>(0x80000000u),
-    constantRow<16>(0x80000000u - log_float_core::kReducedLowBits),
-    constantRow<16>(0x43300000u),
-    wordIndices(0),
-    wordIndices(1)};
-
-template <class Row>
-VORAL_LOG_FLOAT_INLINE __m512i loadRow512(const Row& row) {
-  return _mm512_load_si512(row.lanes);
-}
-
-VORAL_LOG_FLOAT_INLINE __m512d loadRow512(const ConstantRow<double, 8>& row) {
-  return _mm512_load_pd(row.lanes);
-}
-
-// evaluateTableForm for the lanes whose e sits at bits 29..51 of shifted, whose
-// table index is in the low 4 bits of index and whose k + kTableAvx512Bias is in
-// the low word of kWords, 2^52's high word in the high word.
-template <class Arch>
-VORAL_LOG_FLOAT_INLINE __m512d evaluateTableHalfAvx512(const TableAvx512Constants* c,
-                                                       __m512i shifted, __m512i index,
-                                                       __m512i kWords) {
-  using D = xsimd::batch<double, Arch>;
-  using namespace log_float_core;
-  const double* reciprocal = opaqueConstants(kReciprocal);
-  const double* logOfInverse = opaqueConstants(kLogOfInverse);
-  const __m512d m = _mm512_castsi512_pd(
-      _mm512_add_epi64(_mm512_and_si512(shifted, loadRow512(c->field)), loadRow512(c->base)));
-  const __m512d k = _mm512_sub_pd(_mm512_castsi512_pd(kWords), loadRow512(c->magicBias));
-  const __m512d entry =
-      _mm512_permutex2var_pd(_mm512_load_pd(reciprocal), index, _mm512_load_pd(reciprocal + 8));
-  const __m512d logOfEntry =
-      _mm512_permutex2var_pd(_mm512_load_pd(logOfInverse), index, _mm512_load_pd(logOfInverse + 8));
-  const Coefficients<D> q = {D(loadRow512(c->minusOne)), D(loadRow512(c->q0)), D(loadRow512(c->q1)),
-                             D(loadRow512(c->q2)),       D(loadRow512(c->q3)), D(loadRow512(c->q4)),
-                             D(loadRow512(c->q5)),       D(loadRow512(c->ln2))};
-  return logOfReduced(D(m), D(k), D(entry), D(logOfEntry), FusedMulAdd<Arch>(), q);
+// k from 64-bit lanes that hold k + kTableAvx512Bias in their low word and
+// 2^52's high word in their high word.
+VORAL_LOG_FLOAT_INLINE __m512d kOfWords(const TableAvx512Constants* c, __m512i words) {
+  return _mm512_sub_pd(_mm512_castsi512_pd(words), loadRow512(c->magicBias));
 }
 
 // The common path of logFloat below on AVX-512, the steps of the generic form
@@ -539,11 +537,11 @@ VORAL_LOG_FLOAT_INLINE xsimd::batch<float, Arch> logFloatTableAvx512(
   const __m512i magicWords = loadRow512(c->magicWords);
   const __m512d yEven = evaluateTableHalfAvx512<Arch>(
       c, _mm512_slli_epi64(reduced, 29), _mm512_srli_epi64(reduced, log_float_core::kTableShift),
-      _mm512_permutex2var_epi32(kb, loadRow512(c->evenKIndices), magicWords));
+      kOfWords(c, _mm512_permutex2var_epi32(kb, loadRow512(c->evenKIndices), magicWords)));
   const __m512d yOdd = evaluateTableHalfAvx512<Arch>(
       c, _mm512_srli_epi64(reduced, 3),
       _mm512_srli_epi64(reduced, 32 + log_float_core::kTableShift),
-      _mm512_permutex2var_epi32(kb, loadRow512(c->oddKIndices), magicWords));
+      kOfWords(c, _mm512_permutex2var_epi32(kb, loadRow512(c->oddKIndices), magicWords)));
   // The rounding and the midpoint test of evaluateReduced: the even lanes'
   // bits 29..60 shifted down to the low words, the odd lanes' up to the high.
   const __m512i offset = loadRow512(c->offset);
