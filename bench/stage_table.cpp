@@ -350,8 +350,8 @@ int main(int argc, char** argv) {
     std::printf("  measured float additions per ns: %.2f (%d-lane vector adds)\n",
                 vectorAdds * 1e-9, adds.lanes);
 
-    std::vector<float> sumSq(576), sumLog(576);
-    std::vector<uint8_t> decisions(576);
+    std::vector<float> sumSq(kBlockRunLength + 64), sumLog(kBlockRunLength + 64);
+    std::vector<uint8_t> decisions(kBlockRunLength + 64);
     std::vector<float> logScratch(side);
     for (const BlockKernels& k : runnableBlockKernels()) {
       for (int r = 0; r < side; ++r) k.logRow(image[r], logs[r], side);
@@ -379,7 +379,7 @@ int main(int argc, char** argv) {
         // Rings of 2 N rows in the variant's layout (one lane: the rows
         // themselves), as the windows hold them, so that the sums read rows
         // from the caches as the classification does.
-        const InterleavedRuns runs(out, N, k.lanes, 512);
+        const InterleavedRuns runs(out, N, k.lanes, kBlockRunLength);
         cv::Mat_<float> sqRing(2 * N, runs.width), lgRing(2 * N, runs.width);
         if (reinterpret_cast<size_t>(sqRing.data) % 64 ||
             reinterpret_cast<size_t>(lgRing.data) % 64)

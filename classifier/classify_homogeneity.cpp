@@ -14,9 +14,6 @@
 
 namespace {
 
-// Block positions handled per kernel call: their sums stay in L1.
-constexpr int kRun = 512;
-
 // Writes the ring rows of a window: the logarithm of every element, or its
 // square, and for a variant of more than one lane each run of the row
 // interleaved: the squares as they are interleaved, the logarithms through
@@ -68,7 +65,7 @@ void classifyHomogeneityWith(RowSource& image, RowSink& mask, int N, float thres
                              uchar homogeneousValue, uchar heterogeneousValue,
                              const BlockKernels& kernels) {
   const int outCols = image.cols - N + 1;
-  const InterleavedRuns runs(outCols, N, kernels.lanes, kRun);
+  const InterleavedRuns runs(outCols, N, kernels.lanes, kBlockRunLength);
   std::vector<float> scratch(kernels.lanes == 1 ? 0 : static_cast<size_t>(image.cols));
   const InterleavingOp logOp{&kernels, &runs, N, false, scratch.data()};
   const InterleavingOp squareOp{&kernels, &runs, N, true, nullptr};
@@ -85,7 +82,7 @@ void classifyHomogeneityWith(RowSource& image, RowSink& mask, int N, float thres
   // decisions between its border columns, the border rows below.
   int r = 0;
   for (; r < halfN; ++r) fillRow(mask.row(r), cols, heterogeneousValue);
-  constexpr int kRunSlots = kRun + 64;  // P * L for every run and lane count
+  constexpr int kRunSlots = kBlockRunLength + 64;  // P * L for every run and lane count
   alignas(64) float sumSq[kRunSlots];
   alignas(64) float sumLog[kRunSlots];
   alignas(64) uint8_t decisions[kRunSlots];

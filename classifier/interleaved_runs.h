@@ -26,19 +26,33 @@ struct InterleavedRun {
   int offset;  // where its block starts in a ring row, in floats
 };
 
-// The runs of a row of `outCols` block positions of N-by-N blocks, at most
-// runLength positions each, laid out for L lanes one after the other; each
-// block takes (P + N - 1) * L floats, and `width` is the ring row's length,
-// rounded up to whole 64-byte lines. With L = 1 a run's block is the row from
-// its first position on, and `width` is the row's length, outCols + N - 1.
+// The most block positions of a row that the classification hands its
+// kernels at once. Each lane's segment carries the N - 1 positions after it
+// (its halo) in the rings, so longer runs make narrower rings: fewer values
+// interleaved, fewer lines read for every output row (at N = 31 and 2048
+// columns, 0.62 MB of rings against 0.98 MB with runs of 512). From Octave,
+// 2048 against 512 made whole calls 3-6 % faster at N = 3 to 11 and 14-16 %
+// at N = 31 on 2048² images, 2-3 % and 13-15 % on 2056². A run's sums,
+// 2 P L floats, take about 16 KB.
+constexpr int kBlockRunLength = 2048;
+
+// The runs of a row of `outCols` block positions of N-by-N blocks: as few as
+// hold at most runLength positions each, of equal lengths (to one position),
+// laid out for L lanes one after the other; each block takes (P + N - 1) * L
+// floats, and `width` is the ring row's length, rounded up to whole 64-byte
+// lines. With L = 1 a run's block is the row from its first position on, and
+// `width` is the row's length, outCols + N - 1.
 struct InterleavedRuns {
   InterleavedRuns(int outCols, int N, int L, int runLength) : lanes(L) {
+    const int runCount = std::max(1, (outCols + runLength - 1) / runLength);
+    const int shortest = outCols / runCount, longer = outCols % runCount;
     int offset = 0;
-    for (int j = 0; j < outCols; j += runLength) {
-      const int count = std::min(runLength, outCols - j);
+    for (int i = 0, j = 0; j < outCols; ++i) {
+      const int count = shortest + (i < longer ? 1 : 0);
       const int P = L == 1 ? count : positionsPerLane(count, L);
       runs.push_back(InterleavedRun{j, count, P, L == 1 ? j : offset});
       offset += (P + N - 1) * L;
+      j += count;
     }
     width = L == 1 ? outCols + N - 1 : (offset + 15) / 16 * 16;
   }

@@ -33,13 +33,13 @@ std::vector<BlockKernels> vectorVariants() {
 }
 
 // Run lengths: 1 to 70, each multiple of 16 and 64 up to 512 with 1 to 3
-// either side, 511 to 513 and 1025.
+// either side, 511 to 513, 1025, and the longest runs of the driver.
 std::vector<int> runLengths() {
   std::vector<int> counts;
   for (int c = 1; c <= 70; ++c) counts.push_back(c);
   for (int m = 80; m <= 512; m += 16)
     for (int d = -3; d <= 3; ++d) counts.push_back(m + d);
-  for (int c : {511, 512, 513, 1025}) counts.push_back(c);
+  for (int c : {511, 512, 513, 1025, kBlockRunLength - 1, kBlockRunLength}) counts.push_back(c);
   return counts;
 }
 
@@ -384,15 +384,16 @@ TEST(DifferentialSweep, WholeClassificationOnHostileImages) {
   }
 }
 
-// Rows of several runs: the run length of the driver and one either side,
-// several whole runs and a short last one, so that every run's block starts
-// where the one before ends in the rings.
+// Rows of several runs: the driver's run length and one either side, two
+// and three runs' worth and one more (runs that differ by one position), so
+// that every run's block starts where the one before ends in the rings.
 TEST(DifferentialSweep, WholeClassificationOnRowsOfSeveralRuns) {
   const std::vector<BlockKernels> variants = vectorVariants();
   if (variants.empty()) GTEST_SKIP() << "no vector variant on this processor";
   std::mt19937 rng(24);
   for (int N : {2, 3, 7, 11, 33}) {
-    for (int outCols : {511, 512, 513, 1024, 1025, 1537}) {
+    const int R = kBlockRunLength;
+    for (int outCols : {R - 1, R, R + 1, 2 * R, 2 * R + 1, 3 * R + 1}) {
       const int rows = 2 * N + 3, cols = outCols + N - 1;
       cv::Mat_<float> image(rows, cols);
       const int kind = (N + outCols) % 10;

@@ -1,8 +1,10 @@
-// The layout of a row's runs: every block position in exactly one run, every
+// The layout of a row's runs: as few runs as the run length allows, of equal
+// lengths to one position, every block position in exactly one run, every
 // run's block inside the ring row and apart from the others, every position
 // of a run held by some lane and no lane past the run.
 #include "classifier/interleaved_runs.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,12 +15,21 @@ TEST(InterleavedRuns, RunsCoverTheRowAndBlocksStayApartInsideTheRingRow) {
   struct Case {
     int outCols, N, L, runLength;
   };
-  const Case cases[] = {{1, 2, 16, 512},    {5, 3, 16, 512},    {15, 7, 16, 512},
-                        {16, 7, 16, 512},   {17, 7, 16, 512},   {513, 11, 16, 512},
-                        {2042, 7, 16, 512}, {1025, 64, 8, 512}, {100, 3, 4, 32},
-                        {2046, 3, 1, 512},  {7, 2, 1, 512}};
+  const Case cases[] = {{1, 2, 16, 512},     {5, 3, 16, 512},    {15, 7, 16, 512},
+                        {16, 7, 16, 512},    {17, 7, 16, 512},   {513, 11, 16, 512},
+                        {2042, 7, 16, 512},  {1025, 64, 8, 512}, {100, 3, 4, 32},
+                        {2046, 3, 1, 512},   {7, 2, 1, 512},     {2054, 3, 16, 2048},
+                        {4097, 7, 16, 2048}, {4097, 5, 1, 2048}};
   for (const Case& c : cases) {
     const InterleavedRuns runs(c.outCols, c.N, c.L, c.runLength);
+    ASSERT_EQ(static_cast<int>(runs.runs.size()), (c.outCols + c.runLength - 1) / c.runLength)
+        << "outCols " << c.outCols;
+    int shortest = c.outCols, longest = 0;
+    for (const InterleavedRun& run : runs.runs) {
+      shortest = std::min(shortest, run.count);
+      longest = std::max(longest, run.count);
+    }
+    ASSERT_LE(longest - shortest, 1) << "outCols " << c.outCols;
     std::vector<int> covered(c.outCols, 0);
     std::vector<int> used(runs.width, 0);
     for (const InterleavedRun& run : runs.runs) {
