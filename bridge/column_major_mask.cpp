@@ -9,6 +9,11 @@ cv::Mat_<uchar> ColumnMajorMask::bandBuffer(int rows, int cols) {
   return padded(cv::Range::all(), cv::Range(0, cols));
 }
 
+// A band ends kBandRows rows past the start of the line of the first column
+// that it starts in: so every band holds at least one row only if
+// kBandRows is a line or more.
+static_assert(ColumnMajorMask::kBandRows >= 64, "bands shorter than a line");
+
 int ColumnMajorMask::bandRowsFrom(const uint8_t* data, int rows, int r) {
   const auto line = static_cast<int>(reinterpret_cast<uintptr_t>(data + r) % 64);
   return std::min(rows - r, kBandRows - line);
