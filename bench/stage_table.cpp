@@ -350,8 +350,8 @@ int main(int argc, char** argv) {
     std::printf("  measured float additions per ns: %.2f (%d-lane vector adds)\n",
                 vectorAdds * 1e-9, adds.lanes);
 
-    std::vector<float> sumSq(kBlockRunLength + 64), sumLog(kBlockRunLength + 64);
-    std::vector<uint8_t> decisions(kBlockRunLength + 64);
+    std::vector<float> sumSq(kBlockRunSlots), sumLog(kBlockRunSlots);
+    std::vector<uint8_t> decisions(kBlockRunSlots);
     std::vector<float> logScratch(side);
     for (const BlockKernels& k : runnableBlockKernels()) {
       for (int r = 0; r < side; ++r) k.logRow(image[r], logs[r], side);

@@ -82,10 +82,9 @@ void classifyHomogeneityWith(RowSource& image, RowSink& mask, int N, float thres
   // decisions between its border columns, the border rows below.
   int r = 0;
   for (; r < halfN; ++r) fillRow(mask.row(r), cols, heterogeneousValue);
-  constexpr int kRunSlots = kBlockRunLength + 64;  // P * L for every run and lane count
-  alignas(64) float sumSq[kRunSlots];
-  alignas(64) float sumLog[kRunSlots];
-  alignas(64) uint8_t decisions[kRunSlots];
+  alignas(64) float sumSq[kBlockRunSlots];
+  alignas(64) float sumLog[kBlockRunSlots];
+  alignas(64) uint8_t decisions[kBlockRunSlots];
   for (int i = 0; i < logWindow.outRows; ++i, ++r) {
     logWindow.advance(i);
     squareWindow.advance(i);

@@ -35,6 +35,8 @@ struct InterleavedRun {
 // at N = 31 on 2048² images, 2-3 % and 13-15 % on 2056². A run's sums,
 // 2 P L floats, take about 16 KB.
 constexpr int kBlockRunLength = 2048;
+// Slots for a run's sums or decisions, P * L, for every run and lane count.
+constexpr int kBlockRunSlots = kBlockRunLength + 64;
 
 // The runs of a row of `outCols` block positions of N-by-N blocks: as few as
 // hold at most runLength positions each, of equal lengths (to one position),
