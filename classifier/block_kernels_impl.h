@@ -191,27 +191,8 @@ VORAL_FORCE_INLINE void sumInterleavedGroups(const float* sq, const float* lg, s
   }
 }
 
-// The positions t to P - 1 of a run, at most G of them: more than G / 2 in
-// one group of G (when the run has G positions, it overlaps the group
-// before, whose sums it computes again), fewer by smaller groups without an
-// overlap. A group of 8 that overlapped its neighbour by 7 had made the sums
-// of runs of 65 positions a lane (2056 columns, N = 7) 1.67-1.71 times the
-// add bound; ending them with a group of 1 makes them 1.33-1.41.
-template <class A, int G, int NT>
-VORAL_FORCE_INLINE void sumLastGroups(const float* sq, const float* lg, size_t stride, int N, int t,
-                                      int P, float* sumSq, float* sumLog) {
-  if constexpr (G == 1) {
-    for (; t < P; ++t) sumInterleavedGroups<A, 1, NT>(sq, lg, stride, N, t, sumSq, sumLog);
-  } else {
-    if (P - t > G / 2) {
-      if (P >= G) return sumInterleavedGroups<A, G, NT>(sq, lg, stride, N, P - G, sumSq, sumLog);
-      sumInterleavedGroups<A, G / 2, NT>(sq, lg, stride, N, t, sumSq, sumLog);
-      t += G / 2;
-    }
-    sumLastGroups<A, G / 2, NT>(sq, lg, stride, N, t, P, sumSq, sumLog);
-  }
-}
-
+// A run whose P is not a multiple of G ends with a group that overlaps the
+// one before: its lanes compute the same sums again.
 template <class A, int NT>
 void blockSumsOfN(const float* sq, const float* lg, size_t stride, int N, int P, float* sumSq,
                   float* sumLog) {
@@ -220,13 +201,15 @@ void blockSumsOfN(const float* sq, const float* lg, size_t stride, int N, int P,
   // table's sums at N = 3 went from 1.6-1.9 to 1.04-1.06 of the add bound).
   constexpr bool kWide = FloatBatch<A>::size == 16 || XSIMD_WITH_NEON64;
   constexpr int G = kWide && !(NT > 0 && NT <= 4) ? 8 : 4;
-  if (NT == 0 && N < G - 1) {
+  if (P < G || (NT == 0 && N < G - 1)) {
     for (int t = 0; t < P; ++t) sumInterleavedGroups<A, 1, NT>(sq, lg, stride, N, t, sumSq, sumLog);
     return;
   }
-  int t = 0;
-  for (; t + G <= P; t += G) sumInterleavedGroups<A, G, NT>(sq, lg, stride, N, t, sumSq, sumLog);
-  if (t < P) sumLastGroups<A, G, NT>(sq, lg, stride, N, t, P, sumSq, sumLog);
+  for (int t = 0;; t += G) {
+    if (t + G > P) t = P - G;
+    sumInterleavedGroups<A, G, NT>(sq, lg, stride, N, t, sumSq, sumLog);
+    if (t + G == P) break;
+  }
 }
 
 // The common small blocks with their size fixed at compile time.
