@@ -263,6 +263,14 @@ else
   # A Wine prefix of the build's own, made on first use.
   export WINEPREFIX=$root/build-wine/prefix WINEDEBUG=-all
   mkdir -p "$WINEPREFIX"
+  # One Wine server for all the Wine processes of these steps, stopped after
+  # the last of them (or 15 minutes after its last client, should this
+  # script end before): the build runs its test programs under Wine in
+  # parallel to list their tests, and a run of it failed once with servers
+  # starting and stopping beside each other.
+  wineserver=/usr/lib/wine/wineserver
+  [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+  if [ -n "$wineserver" ]; then "$wineserver" -p900 || true; fi
   if configure_and_build core-mingw "$dir" -S "$root/tests/cross/mex_compile" \
       -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" -DVORAL_OPENCV_CORE_DIR="$mingw_core" \
       -DVORAL_OPENCV_INCLUDE_DIRS="$mingw_core/include"; then
@@ -433,6 +441,8 @@ else
   verdict mingw-runtime FAIL "build_voral_mex's MinGW-w64 link flags ($log)"
   show_log "$log" 15
 fi
+
+if [ -n "${wineserver:-}" ]; then "$wineserver" -k 2>/dev/null || true; fi
 
 echo "cross_check: $((SECONDS - start)) s"
 if [ ${#failed[@]} -gt 0 ]; then
