@@ -82,11 +82,25 @@ function check_readme (root)
   assert (! isempty (blocks), "README.md: no Octave code");
   here = pwd ();
   saved = path ();
+  % A block that is a function file goes into a folder on the path, as a
+  % user would save it; the blocks after it call it.
+  functions = tempname ();
+  mkdir (functions);
+  scenes = struct ();
   unwind_protect
     cd (root);
+    addpath (functions);
     for b = 1:numel (blocks)
       code = blocks{b}{1};
       check_syntax (code, "README.md");
+      name = regexp (code, '^function [^=]*=\s*(\w+)\(', "tokens", "once");
+      if (! isempty (name))
+        fid = fopen (fullfile (functions, [name{1} ".m"]), "w");
+        fputs (fid, code);
+        fclose (fid);
+        rehash ();
+        continue;
+      end
       if (! isempty (regexp (code, '^addpath', "once")))
         before = path ();
         eval (code);
@@ -94,11 +108,34 @@ function check_readme (root)
         added = added(! cellfun (@isempty, added));
         assert (! isempty (added) && all (cellfun (@(d) exist (d, "dir") == 7, added)),
                 "README.md: the quick start's addpath names no folder that exists");
-        path (saved);
+        path (before);
         continue;
       end
       rand ("seed", 1); randn ("seed", 1); randg ("seed", 1);
+      if (! isempty (regexp (code, '(^|\n)parfor ', "once")))
+        % MATLAB's loop over the scenes, on the variables of the block
+        % before it (Octave runs parfor as an ordinary loop): the same
+        % fractions as parcellfun's.
+        assert (isfield (scenes, "marked"), "README.md: the parfor loop has no scenes before it");
+        w = run_code (code, "README.md", rmfield (scenes, "marked"));
+        assert (isequal (w.marked, scenes.marked), "README.md: parfor and parcellfun differ");
+        continue;
+      end
       w = run_code (code, "README.md");
+      if (isfield (w, "scenes") && isfield (w, "marked"))
+        % Many scenes: every mask saved where the list says, each scene's
+        % fraction of marked positions near the rate chosen.
+        scenes = rmfield (w, {"printed", "warned"});
+        assert (numel (w.marked) == numel (w.scenes) && numel (w.scenes) > 1,
+                "README.md: parcellfun does not return one fraction a scene");
+        assert (all (w.marked > 2e-4 & w.marked < 3e-3),
+                sprintf ("README.md: the scenes' fractions are %s", mat2str (w.marked, 3)));
+        for k = 1:numel (w.masks)
+          saved_mask = load (w.masks{k});
+          assert (islogical (saved_mask.mask) && isequal (size (saved_mask.mask), [512 512]),
+                  sprintf ("README.md: %s does not hold the scene's mask", w.masks{k}));
+        end
+      end
       if (isfield (w, "mask") && isfield (w, "flat"))
         % Your first mask: 4 looks found, about 0.1 % of the patch marked,
         % the step found.
@@ -112,6 +149,11 @@ function check_readme (root)
   unwind_protect_cleanup
     path (saved);
     cd (here);
+    confirm_recursive_rmdir (false, "local");
+    rmdir (functions, "s");
+    if (isfield (scenes, "folder") && exist (scenes.folder, "dir"))
+      rmdir (scenes.folder, "s");
+    end
   end_unwind_protect
 end
 
@@ -138,13 +180,23 @@ end
 % Runs CODE line by line in a workspace of its own and returns that
 % workspace's variables; a line whose comment shows a literal value
 % ("x = f(...)  % [1 2]") must give that value. The output goes to
-% w.printed, the identifiers of the warnings raised to w.warned.
-function w = run_code (code, source)
+% w.printed, the identifiers of the warnings raised to w.warned. GIVEN's
+% fields are the workspace's variables to begin with. A block with a
+% parfor loop runs whole.
+function w = run_code (code, source, given)
   w = struct ();
   printed = "";
   warned = {};
+  if (nargin > 2)
+    for name = fieldnames (given)'
+      eval ([name{1} " = given.(name{1});"]);
+    end
+  end
   lines = strsplit (strtrim (code), "\n");
   lines = lines(! cellfun (@(l) isempty (strtrim (l)), lines));
+  if (! isempty (regexp (code, '(^|\n)parfor ', "once")))
+    lines = {code};
+  end
   for k = 1:numel (lines)
     statement = lines{k};
     lastwarn ("", "");
@@ -164,7 +216,7 @@ function w = run_code (code, source)
     end
   end
   for name = who ()'
-    if (! any (strcmp (name{1}, {"w", "code", "source", "lines", "k", "statement", "shown", "err", "name", "id", "printed", "warned"})))
+    if (! any (strcmp (name{1}, {"w", "code", "source", "given", "lines", "k", "statement", "shown", "err", "name", "id", "printed", "warned"})))
       w.(name{1}) = eval (name{1});
     end
   end
