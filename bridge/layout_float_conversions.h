@@ -337,14 +337,14 @@ void imageToDoublesAvx2(const float* image, size_t step, int rows, int cols, dou
 
 // The table's conversions of floats: the vector ones where the target has
 // them, the banded copies elsewhere.
-constexpr auto* kDoublesToImage = doublesToImageVector;
-constexpr auto* kImageToDoubles = imageToDoublesAvx2;
+inline constexpr auto* kDoublesToImage = doublesToImageVector;
+inline constexpr auto* kImageToDoubles = imageToDoublesAvx2;
 #elif XSIMD_WITH_SSE2
-constexpr auto* kDoublesToImage = doublesToImageVector;
-constexpr auto* kImageToDoubles = layout::imageToDoublesBanded;
+inline constexpr auto* kDoublesToImage = doublesToImageVector;
+inline constexpr auto* kImageToDoubles = layout::imageToDoublesBanded;
 #else
-constexpr auto* kDoublesToImage = layout::doublesToImageBanded;
-constexpr auto* kImageToDoubles = layout::imageToDoublesBanded;
+inline constexpr auto* kDoublesToImage = layout::doublesToImageBanded;
+inline constexpr auto* kImageToDoubles = layout::imageToDoublesBanded;
 #endif
 
 }  // namespace VORAL_SIMD_NAMESPACE

@@ -37,12 +37,12 @@ namespace VORAL_SIMD_NAMESPACE {
 // transpose of bytes, the banded copy elsewhere.
 #if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
 #if XSIMD_WITH_AVX2
-constexpr auto* kMaskToBytes = maskToBytesBlocks<WideBlock>;
+inline constexpr auto* kMaskToBytes = maskToBytesBlocks<WideBlock>;
 #else
-constexpr auto* kMaskToBytes = maskToBytesBlocks<Tiles8Block>;
+inline constexpr auto* kMaskToBytes = maskToBytesBlocks<Tiles8Block>;
 #endif
 #else
-constexpr auto* kMaskToBytes = layout::maskToBytesBanded;
+inline constexpr auto* kMaskToBytes = layout::maskToBytesBanded;
 #endif
 
 template <>
