@@ -336,7 +336,9 @@ void imageToDoublesAvx2(const float* image, size_t step, int rows, int cols, dou
 }
 
 // The table's conversions of floats: the vector ones where the target has
-// them, the banded copies elsewhere.
+// them, the banded copies elsewhere. Inline variables: an unoptimised build
+// keeps every static constant, referenced or not, and with it the function
+// it points to, which an inline variable that no code reads does not bring.
 inline constexpr auto* kDoublesToImage = doublesToImageVector;
 inline constexpr auto* kImageToDoubles = imageToDoublesAvx2;
 #elif XSIMD_WITH_SSE2

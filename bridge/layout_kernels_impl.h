@@ -27,6 +27,7 @@
 #include "bridge/layout_transpose_bytes8.h"
 #include "bridge/layout_wide_mask_block.h"
 
+// The banded copy of the mask, for a target without a transpose of bytes.
 #if !XSIMD_WITH_SSE2 && !XSIMD_WITH_NEON64
 #include "bridge/layout_copy.h"
 #endif
@@ -34,7 +35,8 @@
 namespace VORAL_SIMD_NAMESPACE {
 
 // The table's conversion of the mask: in blocks where the target has a
-// transpose of bytes, the banded copy elsewhere.
+// transpose of bytes, the banded copy elsewhere (an inline variable, as
+// those of layout_float_conversions.h).
 #if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
 #if XSIMD_WITH_AVX2
 inline constexpr auto* kMaskToBytes = maskToBytesBlocks<WideBlock>;
