@@ -39,7 +39,7 @@ echo "== tests"
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 echo "== unoptimised build and its tests"
 BUILD_DIR="$debug" bash "$root/scripts/build.sh" --tests -DCMAKE_BUILD_TYPE=Debug -DVORAL_BUILD_BENCHMARKS=OFF
-debug_skip='build_script|matlab_link|mingw_runtime_link|octave_package|language_level|floorclamp_vectorised'
+debug_skip='build_script|matlab_link|mingw_runtime_link|octave_package|language_level|layout_headers|floorclamp_vectorised'
 debug_skip+='|xsimd_version_check|opencv_core_script|setup_sets|target_list|threshold_exact_tail'
 debug_skip+='|octave_test_(threshold|looks|help|examples|build_script_dry_run|soak)'
 debug_skip+='|logf_exhaustive|LogFloatCore\.ReducedArgumentsStayWithinTheBound'
