@@ -1,0 +1,22 @@
+# CTest entries of the Python package: each python/tests/test_*.py file as
+# one test, run by the interpreter the module was built for with the build's
+# package first on the path (VORAL_PYTHON_PATH, read by tests/conftest.py),
+# and the doctests of the package's docstrings.
+set(_voral_pytest ${VORAL_PYTHON_INTERPRETER} -m pytest -q -p no:cacheprovider)
+set(_voral_py_env VORAL_PYTHON_PATH=${CMAKE_BINARY_DIR}/python
+    VORAL_SOURCE_DIR=${CMAKE_SOURCE_DIR} VORAL_MEX_DIR=${CMAKE_BINARY_DIR}/mex)
+if(VORAL_OCTAVE)
+  list(APPEND _voral_py_env VORAL_OCTAVE=${VORAL_OCTAVE})
+endif()
+file(GLOB _voral_py_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_*.py)
+foreach(_test IN LISTS _voral_py_tests)
+  get_filename_component(_name ${_test} NAME_WE)
+  add_test(NAME python_${_name} COMMAND ${_voral_pytest} ${_test}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+  set_tests_properties(python_${_name} PROPERTIES ENVIRONMENT "${_voral_py_env}"
+                       SKIP_RETURN_CODE 5)
+endforeach()
+add_test(NAME python_doctests
+         COMMAND ${_voral_pytest} --doctest-modules ${CMAKE_BINARY_DIR}/python/voral
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/python)
+set_tests_properties(python_doctests PROPERTIES ENVIRONMENT "${_voral_py_env}")
