@@ -136,6 +136,11 @@ def classify_window(values, invalid, N, threshold, kind):
     """
     import voral
 
+    if values.shape[0] < N:
+        # Fewer rows than a block: the window lies against the image's top or
+        # bottom (inside the image it holds its rows and N - 1 more), and all
+        # its output rows are in the border that no block reaches.
+        return np.ones(values.shape, dtype=np.uint8)
     amplitude = to_amplitude(values, kind)
     if invalid is not None:
         amplitude[invalid] = 1.0
@@ -381,5 +386,8 @@ def main(argv=None):
         return 130
     except (OSError, MemoryError) as exc:
         print("voral: error: %s" % _one_line(exc), file=sys.stderr)
+        return 1
+    except Exception as exc:  # anything else, still on one line
+        print("voral: error: %s: %s" % (type(exc).__name__, _one_line(exc)), file=sys.stderr)
         return 1
     return 0

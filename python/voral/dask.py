@@ -64,7 +64,7 @@ def _check_with_core(call, darr, N, *rest):
     here and not when the result is computed.
     """
     n = _int_N(N)
-    if n is not None and darr.shape[0] >= n and darr.shape[1] >= n:
+    if n is not None and 2 <= n <= min(darr.shape):
         shape = (n, n)
     else:
         shape = (min(darr.shape[0], 1), min(darr.shape[1], 1))
@@ -74,9 +74,14 @@ def _check_with_core(call, darr, N, *rest):
 
 
 def _int_N(N):
-    """N as the core reads it (truncated toward zero), None if it is no number."""
+    """N as the core reads it (its first element, truncated toward zero), None
+    if it is no number."""
     try:
-        return int(N)
+        from voral._scalars import first_element, truncated_to_int
+    except ImportError:  # a package without the helper: plain numbers only
+        first_element, truncated_to_int = (lambda v, name: float(v)), int
+    try:
+        return truncated_to_int(first_element(N, "N"))
     except (TypeError, ValueError, OverflowError):
         return None
 
@@ -130,7 +135,7 @@ def _smallest_positive(block):
     x = np.asarray(block).astype(np.float32, copy=False)
     keep = (x > 0) & (x < np.inf)
     m = x.min(initial=np.inf, where=keep)
-    return np.full((1, 1), m, dtype=np.float32)
+    return np.full((1,) * x.ndim, m, dtype=np.float32)
 
 
 def _floor_for(m):
@@ -144,46 +149,42 @@ def _floor_for(m):
     m = np.float32(np.asarray(m).reshape(()))
     if not m < np.inf:
         return np.full((), -np.inf, dtype=np.float32)
-    probe = _core.liftfloor(np.array([[m, -np.inf]], dtype=_probe_dtype()))
+    probe = _core.liftfloor(np.array([[m, -np.inf]], dtype=np.float64))
     return np.full((), probe.reshape(-1)[1], dtype=np.float32)
-
-
-def _probe_dtype():
-    return np.float64
 
 
 def _raise_to_floor(block, floor, out_dtype):
     x = np.asarray(block).astype(np.float32, copy=False)
     f = np.float32(np.asarray(floor).reshape(()))
-    # The ordered comparison of the core: NaN and values at or above the
-    # floor pass (a floor of +0 leaves -0 alone).
+    # The core's ordered comparison: NaN and values at or above the floor
+    # pass (a floor of +0 leaves -0 alone).
     out = np.where(x < f, f, x)
     return out.astype(out_dtype, copy=False)
 
 
-def _lift_dtype(dtype):
-    return _core.liftfloor(np.ones((1, 1), dtype=dtype)).dtype
-
-
 def liftfloor(darr):
-    """voral.liftfloor over a 2-D dask array: lazy, of its shape and chunks.
+    """voral.liftfloor over a dask array of any shape: lazy, of its shape and chunks.
 
-    The floor is the whole array's, as in voral.liftfloor(darr.compute()).
+    The floor is the whole array's, as in voral.liftfloor(darr.compute()): the
+    smallest positive element is found over every chunk first, and every
+    chunk is then raised to the one floor it gives.
     """
-    darr = _as_dask(darr, "liftfloor")
-    out_dtype = _lift_dtype(darr.dtype)
+    if not isinstance(darr, da.Array):
+        raise TypeError("voral.dask.liftfloor takes a dask array; voral.liftfloor takes a numpy array")
+    # The core refuses what it refuses (dtype), and gives the result's dtype.
+    out_dtype = _core.liftfloor(np.ones((1,) * darr.ndim, dtype=darr.dtype)).dtype
     per_chunk = darr.map_blocks(
         _smallest_positive,
         chunks=tuple((1,) * n for n in darr.numblocks),
         dtype=np.float32,
-        meta=np.empty((0, 0), dtype=np.float32),
+        meta=np.empty((0,) * darr.ndim, dtype=np.float32),
     )
     smallest = per_chunk.min()
-    floor = smallest.map_blocks(_floor_for, dtype=np.float32,
-                                meta=np.empty((), dtype=np.float32))
+    floor = smallest.map_blocks(_floor_for, dtype=np.float32, meta=np.empty((), dtype=np.float32))
+    index = "".join(chr(ord("a") + k) for k in range(darr.ndim))
     return da.blockwise(
-        _raise_to_floor, "ij", darr, "ij", floor, "",
+        _raise_to_floor, index, darr, index, floor, "",
         out_dtype=out_dtype,
         dtype=out_dtype,
-        meta=np.empty((0, 0), dtype=out_dtype),
+        meta=np.empty((0,) * darr.ndim, dtype=out_dtype),
     )
