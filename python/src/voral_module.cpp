@@ -14,8 +14,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "classifier/classify_homogeneity.h"
 #include "bridge/column_major_mask.h"
+#include "classifier/classify_homogeneity.h"
 #include "engine/row_sink.h"
 #include "floorclamp/floor_rule.h"
 #include "floorclamp/min_positive_exponent.h"
@@ -31,8 +31,8 @@ enum class Element { float64, float32 };
 
 bool hasDtype(const py::array& a, const py::dtype& d) {
   // Equivalent types only: the machine's byte order.
-  return a.dtype().is(d) || py::detail::npy_api::get().PyArray_EquivTypes_(
-                                a.dtype().ptr(), d.ptr());
+  return a.dtype().is(d) ||
+         py::detail::npy_api::get().PyArray_EquivTypes_(a.dtype().ptr(), d.ptr());
 }
 
 // The element type of a real float64 or float32 array in the machine's byte
@@ -46,8 +46,7 @@ Element elementOf(const py::array& a, const char* name) {
   if (kind == 'f' && (a.dtype().itemsize() == 8 || a.dtype().itemsize() == 4)) {
     throw py::type_error(arg + "must be float64 or float32 in the machine's byte order");
   }
-  throw py::type_error(arg + "must be float64 or float32, not " +
-                       std::string(py::str(a.dtype())));
+  throw py::type_error(arg + "must be float64 or float32, not " + std::string(py::str(a.dtype())));
 }
 
 // Turns the core's failures into Python's: an allocation that failed into
@@ -75,8 +74,8 @@ class MaskBuffer final : public RowSink {
 py::array classify(const py::array& image, int N, double threshold) {
   const Element element = elementOf(image, "image");
   if (image.ndim() != 2) {
-    throw py::value_error("The argument 'image' must be 2-D, not " +
-                          std::to_string(image.ndim()) + "-D");
+    throw py::value_error("The argument 'image' must be 2-D, not " + std::to_string(image.ndim()) +
+                          "-D");
   }
   const py::ssize_t rows = image.shape(0), cols = image.shape(1);
   if (rows > kMaxSide || cols > kMaxSide) {
@@ -85,18 +84,18 @@ py::array classify(const py::array& image, int N, double threshold) {
   if (N < 2) throw py::value_error("The parameter 'N' is not set correctly");
   if (rows < N || cols < N) throw py::value_error("The image is not valid");
 
-  const StridedArray in{image.data(), static_cast<int>(rows), static_cast<int>(cols),
-                        image.strides(0), image.strides(1), element == Element::float64};
+  const StridedArray in{image.data(),     static_cast<int>(rows), static_cast<int>(cols),
+                        image.strides(0), image.strides(1),       element == Element::float64};
   // A column-major image (Fortran order) gives a column-major mask, through
   // the bridge's banded transposes as in the MEX call; any other a
   // row-major one.
   const bool columnMajor = StridedRows::modeOf(in) == StridedRows::Mode::columnBands &&
                            (image.flags() & py::array::f_style) != 0;
   const std::size_t bytes = sizeof(bool);
-  py::array_t<bool> mask(
-      std::vector<py::ssize_t>{rows, cols},
-      columnMajor ? std::vector<py::ssize_t>{static_cast<py::ssize_t>(bytes), rows}
-                  : std::vector<py::ssize_t>{cols, static_cast<py::ssize_t>(bytes)});
+  py::array_t<bool> mask(std::vector<py::ssize_t>{rows, cols},
+                         columnMajor
+                             ? std::vector<py::ssize_t>{static_cast<py::ssize_t>(bytes), rows}
+                             : std::vector<py::ssize_t>{cols, static_cast<py::ssize_t>(bytes)});
   uint8_t* out = reinterpret_cast<uint8_t*>(mask.mutable_data());
   const float t = static_cast<float>(threshold);
   {
