@@ -86,9 +86,9 @@ def test_round_trip(tmp_path, scene_tif, N, window_rows):
 def test_patch_gives_the_looks(tmp_path, scene_tif):
     path, data = scene_tif
     out = tmp_path / "mask.tif"
-    r = run_cli("classify", path, out, "-N", 5, "--pfa", 0.01, "--patch", "2:38,0:24")
+    r = run_cli("classify", path, out, "-N", 5, "--pfa", 0.01, "--patch", "22:40,0:26")
     assert r.returncode == 0, r.stderr
-    L, _ = voral.looks(data[2:38, 0:24])
+    L, _ = voral.looks(data[22:40, 0:26])
     assert "looks" in r.stderr and len(r.stderr.strip().splitlines()) == 1
     want = voral.classify(data, 5, voral.threshold(5, L, 0.01)).astype(np.uint8)
     np.testing.assert_array_equal(read_tif(out)[0], want)
