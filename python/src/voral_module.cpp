@@ -114,67 +114,125 @@ py::array classify(const py::array& image, int N, double threshold) {
   return std::move(mask);
 }
 
-// The floor of the smallest positive value of floats held in parts of at
-// most INT_MAX elements each (cv::Mat's limit), then every part raised.
-void liftFloats(float* data, std::size_t count) {
+// cv::Mat views of at most 2^30 floats each (a Mat's sides are ints) over a
+// contiguous buffer, handed to f one after another.
+template <class F>
+void forEachPart(float* data, std::size_t count, F&& f) {
   constexpr std::size_t kPart = std::size_t(1) << 30;
-  auto part = [&](std::size_t start) {
-    return cv::Mat_<float>(1, static_cast<int>(std::min(kPart, count - start)), data + start);
-  };
-  float smallest = std::numeric_limits<float>::infinity();
   for (std::size_t start = 0; start < count; start += kPart) {
-    smallest = std::min(smallest, smallestPositive(part(start)));
-  }
-  const std::optional<int> e0 = binaryExponentOf(smallest);
-  if (!e0) return;
-  const float floor = floorValue(clampExponent(*e0));
-  for (std::size_t start = 0; start < count; start += kPart) {
-    cv::Mat_<float> p = part(start);
-    raiseToFloor(p, floor);
+    cv::Mat_<float> part(1, static_cast<int>(std::min(kPart, count - start)), data + start);
+    f(part);
   }
 }
 
-// The input is C- or Fortran-contiguous (the Python layer copies any other
-// into C order); the result has its shape and its order.
-py::array liftfloor(const py::array& A) {
-  const Element element = elementOf(A, "A");
-  const bool cOrder = (A.flags() & py::array::c_style) != 0;
-  const bool fOrder = (A.flags() & py::array::f_style) != 0;
-  if (!cOrder && !fOrder) {
-    throw py::value_error("The argument 'A' must be C- or Fortran-contiguous here");
-  }
-  std::vector<py::ssize_t> shape(A.shape(), A.shape() + A.ndim());
+constexpr float kNoFloor = -std::numeric_limits<float>::infinity();
+
+// The floor that the smallest positive single m gives (+inf: none, and no
+// floor).
+float floorOf(float m) {
+  const std::optional<int> e0 = binaryExponentOf(m);
+  return e0 ? floorValue(clampExponent(*e0)) : kNoFloor;
+}
+
+float smallestPositiveOf(const py::array& A, Element element) {
   const std::size_t count = static_cast<std::size_t>(A.size());
-  const bool asFortran = !cOrder;
-  auto make = [&](auto tag) {
-    using T = decltype(tag);
-    std::vector<py::ssize_t> strides(shape.size());
-    py::ssize_t step = sizeof(T);
-    for (std::size_t k = 0; k < shape.size(); ++k) {
-      const std::size_t d = asFortran ? k : shape.size() - 1 - k;
-      strides[d] = step;
-      step *= std::max<py::ssize_t>(shape[d], 1);
-    }
-    return py::array_t<T>(shape, strides);
-  };
   if (element == Element::float64) {
-    py::array_t<double> out = make(double{});
+    return smallestPositiveSingle(static_cast<const double*>(A.data()), count);
+  }
+  float smallest = std::numeric_limits<float>::infinity();
+  forEachPart(
+      static_cast<float*>(const_cast<void*>(A.data())), count,
+      [&](const cv::Mat_<float>& part) { smallest = std::min(smallest, smallestPositive(part)); });
+  return smallest;
+}
+
+// A C- or Fortran-contiguous array: its element type; ValueError for any
+// other layout (the Python layer makes a contiguous copy first).
+Element contiguousElementOf(const py::array& A, const char* name) {
+  const Element element = elementOf(A, name);
+  if ((A.flags() & (py::array::c_style | py::array::f_style)) == 0) {
+    throw py::value_error(std::string("The argument '") + name +
+                          "' must be C- or Fortran-contiguous here");
+  }
+  return element;
+}
+
+// A new array of A's shape and A's order (Fortran order when A is only
+// that), with elements of type T left for the caller to write.
+template <class T>
+py::array_t<T> newArrayLike(const py::array& A) {
+  const bool asFortran = (A.flags() & py::array::c_style) == 0;
+  std::vector<py::ssize_t> shape(A.shape(), A.shape() + A.ndim());
+  std::vector<py::ssize_t> strides(shape.size());
+  py::ssize_t step = sizeof(T);
+  for (std::size_t k = 0; k < shape.size(); ++k) {
+    const std::size_t d = asFortran ? k : shape.size() - 1 - k;
+    strides[d] = step;
+    step *= std::max<py::ssize_t>(shape[d], 1);
+  }
+  return py::array_t<T>(shape, strides);
+}
+
+// Every element of a contiguous A rounded to single precision and raised to
+// floor (kNoFloor: none raised), or, with no floor given, to the floor of
+// A's smallest positive single (liftfloor). float64 in, float64 out through
+// the one-pass lift over doubles; float32 in, float32 out through the
+// clamp of a float image, on a copy.
+py::array raised(const py::array& A, const char* name, std::optional<float> floor) {
+  const Element element = contiguousElementOf(A, name);
+  const std::size_t count = static_cast<std::size_t>(A.size());
+  if (element == Element::float64) {
+    py::array_t<double> out = newArrayLike<double>(A);
     const double* in = static_cast<const double*>(A.data());
     double* result = out.mutable_data();
     if (count > 0) {
       py::gil_scoped_release unlocked;
-      coreCall([&] { liftSinglesToFloor(in, count, result); });
+      coreCall([&] {
+        if (floor) {
+          raiseSinglesToFloor(in, count, *floor, result);
+        } else {
+          liftSinglesToFloor(in, count, result);
+        }
+      });
     }
     return std::move(out);
   }
-  py::array_t<float> out = make(float{});
+  py::array_t<float> out = newArrayLike<float>(A);
   float* result = out.mutable_data();
   if (count > 0) {
     std::memcpy(result, A.data(), count * sizeof(float));
     py::gil_scoped_release unlocked;
-    coreCall([&] { liftFloats(result, count); });
+    coreCall([&] {
+      float f = floor ? *floor : kNoFloor;
+      if (!floor) {
+        float smallest = std::numeric_limits<float>::infinity();
+        forEachPart(result, count, [&](const cv::Mat_<float>& part) {
+          smallest = std::min(smallest, smallestPositive(part));
+        });
+        f = floorOf(smallest);
+      }
+      forEachPart(result, count, [&](cv::Mat_<float>& part) { raiseToFloor(part, f); });
+    });
   }
   return std::move(out);
+}
+
+py::array liftfloor(const py::array& A) {
+  return raised(A, "A", std::nullopt);
+}
+
+py::array raiseToFloorCall(const py::array& A, double floor) {
+  return raised(A, "A", static_cast<float>(floor));
+}
+
+double smallestPositiveCall(const py::array& A) {
+  const Element element = contiguousElementOf(A, "A");
+  py::gil_scoped_release unlocked;
+  return smallestPositiveOf(A, element);
+}
+
+double floorForCall(double m) {
+  return floorOf(static_cast<float>(m));
 }
 
 }  // namespace
@@ -185,6 +243,18 @@ PYBIND11_MODULE(_voral, m) {
         "The homogeneity mask of a 2-D float64 or float32 array (see voral.classify).");
   m.def("liftfloor", &liftfloor, py::arg("A"),
         "The floor lift of a contiguous float64 or float32 array (see voral.liftfloor).");
+  // The floor lift's two steps, for a lift over pieces of an array
+  // (voral.dask): the smallest positive single-precision value of each piece,
+  // the floor of the smallest of them, and each piece raised to that floor.
+  m.def("smallest_positive", &smallestPositiveCall, py::arg("A"),
+        "The smallest positive float32(a) of a contiguous float64 or float32 array "
+        "(+inf for none; NaN never, -0 not positive).");
+  m.def("floor_for", &floorForCall, py::arg("m"),
+        "The floor that liftfloor derives from the smallest positive value m "
+        "(rounded to float32); -inf for m = +inf: nothing raised.");
+  m.def("raise_to_floor", &raiseToFloorCall, py::arg("A"), py::arg("floor"),
+        "A new array of A's shape, dtype and order: max(floor, float32(a)) for every element "
+        "(floor rounded to float32; -inf raises nothing).");
   // voral.statistic(image, N), the block statistic as a float32 image with a
   // NaN border, is bound here once the core's computeBlockStatistic lands in
   // classifier/: the same image checks as classify, a float32 result of the

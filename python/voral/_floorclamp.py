@@ -51,3 +51,50 @@ def liftfloor(A):
     if not (A.flags.c_contiguous or A.flags.f_contiguous):
         A = np.ascontiguousarray(A)
     return _voral.liftfloor(A)
+
+
+# The lift's two steps, for lifting an array piece by piece with the floor
+# of the whole (voral.dask): liftfloor(A) is
+# raise_to_floor(A, floor_for(smallest_positive(A))), and the smallest
+# positive value of the whole is the minimum of its pieces'.
+
+def _contiguous(A):
+    A = float_array(A, "A")
+    if not (A.flags.c_contiguous or A.flags.f_contiguous):
+        A = np.ascontiguousarray(A)
+    return A
+
+
+def smallest_positive(A):
+    """The smallest positive element of A in single precision (float32(a) > 0),
+    as a float; +inf when there is none. NaN is never taken, -0 is not positive.
+
+    >>> import numpy as np
+    >>> smallest_positive(np.array([0.0, -1.0, 0.3, 2.0])) == float(np.float32(0.3))
+    True
+    >>> smallest_positive(np.array([0.0, np.nan]))
+    inf
+    """
+    return _voral.smallest_positive(_contiguous(A))
+
+
+def floor_for(m):
+    """The floor that liftfloor derives from the smallest positive value m
+    (rounded to single precision); -inf for m = +inf, which raises nothing.
+
+    >>> floor_for(0.5), floor_for(0.1), floor_for(float("inf"))
+    (0.0625, 0.015625, -inf)
+    """
+    return _voral.floor_for(float(m))
+
+
+def raise_to_floor(A, floor):
+    """A new array of A's shape, dtype and order (C order for a strided view):
+    every element rounded to single precision and raised to floor (rounded to
+    single precision) where it lies below it; NaN stays, -inf raises nothing.
+
+    >>> import numpy as np
+    >>> raise_to_floor(np.array([0.0, -2.0, 0.5]), 0.0625)
+    array([0.0625, 0.0625, 0.5   ])
+    """
+    return _voral.raise_to_floor(_contiguous(A), float(floor))

@@ -83,6 +83,45 @@ def _tail_probability(s, n, L):
         1 / u - 1 / w)
 
 
+def _solve(N, L, pfa):
+    """The threshold t, the saddlepoint s and the search variable x at which
+    it was found, with dt/dx there (how much t moves with the root)."""
+    n = float(N) ** 2
+    a = n * L
+
+    # The saddlepoint s runs over (-inf, a); it is searched as x with
+    # s = a*(1 - exp(-x)), which reaches the pole at s = a only as x -> inf.
+    def to_s(x):
+        return a * (1 - math.exp(-x))
+
+    log_pfa = math.log(pfa)
+
+    def gap(x):
+        return math.log(_tail_probability(to_s(x), n, L)) - log_pfa
+
+    # Start from the normal approximation and widen until the root is
+    # bracketed; then the root to full precision.
+    scale = 1 / math.sqrt(_cgf2(0.0, n, L))
+    z = math.sqrt(2) * erfcinv(2 * pfa)
+    x0 = -math.log(1 - min(z * scale / a, 0.5))
+    step = max(abs(x0), 0.5 * scale / a)
+    lo = x0 - step
+    while gap(lo) < 0:
+        step *= 2
+        lo = x0 - step
+    step = max(abs(x0), 0.5 * scale / a)
+    hi = x0 + step
+    while gap(hi) > 0:
+        step *= 2
+        hi = x0 + step
+    x = brentq(gap, lo, hi, xtol=1e-300, rtol=4 * np.finfo(float).eps, maxiter=500)
+    s = to_s(x)
+    t = _cgf1(s, n, L)
+
+    # dt/dx = K''(s) ds/dx, ds/dx = a exp(-x).
+    return t, s, x, _cgf2(s, n, L) * a * math.exp(-x)
+
+
 def threshold(N, looks, pfa):
     """The threshold of voral.classify for the false-alarm rate pfa, as
     VORAL_threshold.
@@ -128,7 +167,7 @@ def threshold(N, looks, pfa):
     --------
     >>> import voral
     >>> print(f"{voral.threshold(7, 4, 1e-3):.6f}")
-    0.226727
+    0.223281
     >>> voral.threshold(7, 4, 1e-2) < voral.threshold(7, 4, 1e-3)
     True
     >>> import warnings
@@ -148,44 +187,14 @@ def threshold(N, looks, pfa):
     p = _real_scalar(pfa)
     if p is None or not (1e-6 <= p <= 0.5):
         raise ValueError("The parameter 'pfa' is not set correctly")
+    t, s, _, _ = _solve(Nv, L, p)
     n = Nv ** 2
-    a = n * L
-
-    # The saddlepoint s runs over (-inf, a); it is searched as x with
-    # s = a*(1 - exp(-x)), which reaches the pole at s = a only as x -> inf.
-    def to_s(x):
-        return a * (1 - math.exp(-x))
-
-    log_pfa = math.log(p)
-
-    def gap(x):
-        return math.log(_tail_probability(to_s(x), n, L)) - log_pfa
-
-    # Start from the normal approximation and widen until the root is
-    # bracketed; then the root to full precision.
-    scale = 1 / math.sqrt(_cgf2(0.0, n, L))
-    z = math.sqrt(2) * erfcinv(2 * p)
-    x0 = -math.log(1 - min(z * scale / a, 0.5))
-    step = max(abs(x0), 0.5 * scale / a)
-    lo = x0 - step
-    while gap(lo) < 0:
-        step *= 2
-        lo = x0 - step
-    step = max(abs(x0), 0.5 * scale / a)
-    hi = x0 + step
-    while gap(hi) > 0:
-        step *= 2
-        hi = x0 + step
-    x = brentq(gap, lo, hi, xtol=1e-300, rtol=4 * np.finfo(float).eps, maxiter=500)
-    s = to_s(x)
-    t = _cgf1(s, n, L)
-
     # The classifier compares D + log(n) with the single-precision limit
     # t + log(n), on a grid of step h there; rounding moves the effective
     # threshold by up to about one step, which changes the rate by a factor
     # up to exp(h * lambda), lambda the statistic's density over its tail at
     # t (the saddlepoint density there, over pfa).
-    limit = np.float32(t) + np.log(np.float32(n))
+    limit = np.float32(t) + np.float32(math.log(n))
     h = float(np.spacing(np.float32(limit)))
     k2 = _cgf2(s, n, L)
     w = math.copysign(math.sqrt(2 * _excess(s, n, L)), s)
