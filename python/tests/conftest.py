@@ -35,13 +35,16 @@ def octave():
     program = _octave_program()
     if not program:
         pytest.skip("Octave not found")
+    # The M-files; the MEX build, when there is one, before them (its help
+    # files stand beside the MEX files).
     paths = [str(_REPO / "classifier"), str(_REPO / "floorclamp")]
     mex = os.environ.get("VORAL_MEX_DIR")
     if mex and os.path.isdir(mex):
-        paths.insert(0, mex)
+        paths.insert(0, os.path.abspath(mex))
 
     def run(code, timeout=120):
-        prelude = "".join("addpath('%s');" % p for p in paths)
+        # addpath puts each folder first: the last added is searched first.
+        prelude = "".join("addpath('%s');" % p for p in reversed(paths))
         result = subprocess.run(
             [program, "--no-gui", "--no-window-system", "--norc", "--quiet", "--eval",
              prelude + code],

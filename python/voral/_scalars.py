@@ -20,7 +20,7 @@ def first_element(value, name):
         try:
             return float(value)
         except OverflowError:
-            return math.copysign(math.inf, value)
+            return math.inf if value > 0 else -math.inf
     if isinstance(value, (str, bytes)):
         raise TypeError(message)
     try:
