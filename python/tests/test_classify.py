@@ -70,22 +70,42 @@ def test_masks_match_the_mex_function(mex_masks):
     assert 0.05 < np.mean(np.concatenate([m[5:-5, 5:-5].ravel() for m in mex_masks])) < 0.95
 
 
+def _flip_threshold(image, N, row, col):
+    """The smallest float32 threshold at which position (row, col) is
+    homogeneous, by bisection over the floats' order."""
+    def marked(bits):
+        t = np.array([bits], dtype=np.int32).view(np.float32)[0]
+        return voral.classify(image, N, float(t))[row, col]
+    lo, hi = 0, 0x7F000000  # positive floats: 0 (marked) to 1.7e38 (not)
+    assert marked(lo) and not marked(hi)
+    while hi - lo > 1:
+        mid = (lo + hi) // 2
+        if marked(mid):
+            lo = mid
+        else:
+            hi = mid
+    return float(np.array([hi], dtype=np.int32).view(np.float32)[0])
+
+
 def test_float64_is_rounded_to_nearest_single():
-    """The float64 image gives the mask of its float32 rounding (to nearest),
-    not of a truncation: a block whose statistic sits on the threshold in
-    one rounding and not in the other shows the difference."""
-    rng = np.random.RandomState(8)
-    image = _speckle(40, 40, 9)
-    nearest = image.astype(np.float32)
-    # Halfway and beyond between floats: truncation toward zero differs.
-    up = np.nextafter(nearest, np.float32(np.inf))
-    between = nearest.astype(np.float64) * 0.25 + up.astype(np.float64) * 0.75
-    rounded = between.astype(np.float32)
-    assert np.all(rounded == up)
-    for N, t in ((3, 0.1), (5, 0.07)):
-        np.testing.assert_array_equal(voral.classify(between, N, t),
-                                      voral.classify(rounded, N, t))
-    del rng
+    """A float64 image gives the mask of its rounding to the nearest float32:
+    where a block decides otherwise for the image rounded up and for the
+    image rounded down, values three quarters of the way up decide as the
+    rounded-up image."""
+    down = _speckle(12, 12, 9).astype(np.float32)
+    up = np.nextafter(down, np.float32(np.inf))
+    between = down.astype(np.float64) * 0.25 + up.astype(np.float64) * 0.75
+    assert np.all(between.astype(np.float32) == up)
+    # A position whose decision flips at another threshold for the two
+    # roundings, and a threshold between.
+    for row, col in ((6, 6), (5, 7), (7, 5), (4, 4), (8, 8)):
+        t_up, t_down = _flip_threshold(up, 5, row, col), _flip_threshold(down, 5, row, col)
+        if t_up != t_down:
+            break
+    assert t_up != t_down
+    t = min(t_up, t_down)
+    assert voral.classify(down, 5, t)[row, col] != voral.classify(up, 5, t)[row, col]
+    np.testing.assert_array_equal(voral.classify(between, 5, t), voral.classify(up, 5, t))
 
 
 # Every layout against the mask of a C-ordered float32 copy of the same
