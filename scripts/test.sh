@@ -3,7 +3,10 @@
 # (scripts/setup.sh --tests), then
 #   1. builds the project with its tests and benchmarks (scripts/build.sh
 #      --tests) and, with AddressSanitizer and UndefinedBehaviorSanitizer, a
-#      second time, without the benchmarks (build-sanitize/);
+#      second time, without the benchmarks and without the Python package
+#      (build-sanitize/: Debian's Python is not built with the sanitizers,
+#      and the module would need their runtime preloaded into it, which is
+#      not set up); the unoptimised build of step 4 builds and tests it;
 #   2. runs the fuzz targets for FUZZ_SECONDS each (default 20);
 #   3. runs every C++ and Octave test through CTest in the sanitizer build
 #      (Octave with the sanitizer runtime preloaded), then in the normal one;
@@ -30,7 +33,8 @@ debug=${DEBUG_BUILD_DIR:-$root/build-debug}
 jobs=$(nproc)
 
 bash "$root/scripts/build.sh" --tests
-BUILD_DIR="$sanitize" bash "$root/scripts/build.sh" --tests -DVORAL_SANITIZE=ON -DVORAL_BUILD_BENCHMARKS=OFF
+BUILD_DIR="$sanitize" bash "$root/scripts/build.sh" --tests -DVORAL_SANITIZE=ON -DVORAL_BUILD_BENCHMARKS=OFF \
+  -DVORAL_PYTHON=OFF
 bash "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
 
 echo "== tests with the sanitizers"

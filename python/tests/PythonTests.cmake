@@ -20,3 +20,13 @@ add_test(NAME python_doctests
          COMMAND ${_voral_pytest} --doctest-modules ${CMAKE_BINARY_DIR}/python/voral
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/python)
 set_tests_properties(python_doctests PROPERTIES ENVIRONMENT "${_voral_py_env}")
+
+# The package installed by cmake --install into a prefix, and by pip into a
+# venv (offline, Debian's packages, two build jobs: about 20 s on two cores).
+add_test(NAME python_cmake_install
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cmake_install_check.sh ${CMAKE_BINARY_DIR}
+                 ${VORAL_PYTHON_INTERPRETER} ${VORAL_PYTHON_INSTALL_DIR})
+add_test(NAME python_pip_install
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pip_install_check.sh ${CMAKE_SOURCE_DIR}
+                 ${VORAL_PYTHON_INTERPRETER})
+set_tests_properties(python_pip_install PROPERTIES ENVIRONMENT JOBS=2 TIMEOUT 300)

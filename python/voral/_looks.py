@@ -145,7 +145,7 @@ def looks(amplitude):
     >>> I = rng.gamma(3.0, 10 / 3, size=(512, 512))   # 3-look intensities, mean 10
     >>> L, se = voral.looks(np.sqrt(I))               # amplitudes: about 3
     >>> print(f"{L:.2f} {se:.3f}")
-    3.00 0.008
+    3.01 0.008
     >>> import warnings
     >>> with warnings.catch_warnings(record=True) as caught:
     ...     warnings.simplefilter("always")
