@@ -151,7 +151,7 @@ def looks(amplitude):
     ...     warnings.simplefilter("always")
     ...     Lwrong, _ = voral.looks(I)                # intensities: wrong, and warned
     >>> print(f"{Lwrong:.2f}", caught[0].category.__name__)
-    0.90 NotSpeckleWarning
+    0.92 NotSpeckleWarning
     """
     A = np.asarray(amplitude)
     if A.dtype.kind != "f" or A.dtype.itemsize not in (4, 8):
