@@ -8,12 +8,16 @@ voral.classify's.
 
     PYTHONPATH=build/python taskset -c 2 /usr/bin/python3 bench/python_classify.py
 
-(taskset: one core, for single-thread figures). Not a test: it prints a
-table."""
+(taskset: one core, for single-thread figures). Then, in fresh processes,
+how much one call on a 4096 x 4096 image raises the peak resident size. Not
+a test: it prints a table."""
 
 import argparse
 import os
+import resource
 import statistics
+import subprocess
+import sys
 import time
 
 import numpy as np
@@ -41,10 +45,28 @@ def opencv_mask(A32, N, t):
     return np.log(mean_intensity) - mean_log >= np.float32(t)
 
 
+def peak_growth(size, layout):
+    """In a fresh process: how much one call on a size x size float64 image
+    (C or Fortran order) raises the peak resident size, beyond the input."""
+    code = """
+import resource, sys, numpy as np, voral
+A = np.random.default_rng(1).gamma(4.0, 0.25, (%d, %d))
+np.sqrt(A, out=A)           # no temporary above the input's size
+A = A.T if %r == "F" else A # Fortran order as a view
+voral.classify(A[:16, :16], 7, 0.2)
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+mask = voral.classify(A, 7, 0.2)
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)
+""" % (size, size, layout)
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    return int(out.stdout) / 1024.0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--size", type=int, default=2048)
     parser.add_argument("--repeats", type=int, default=7)
+    parser.add_argument("--memory-size", type=int, default=4096)
     args = parser.parse_args()
     if cv2 is not None:
         cv2.setNumThreads(1)
@@ -81,6 +103,12 @@ def main():
         if cv2 is not None:
             row += " %.0f ms | %.1fx |" % (med["opencv"], med["opencv"] / med["voral"])
         print(row)
+    mask_mib = args.memory_size ** 2 / 2.0 ** 20
+    for layout in ("C", "F"):
+        print("memory: one call on %d x %d float64 (%s order) raised the peak resident size by "
+              "%.1f MiB (the bool mask is %.1f MiB, a float32 copy of the image would be %.1f MiB)"
+              % (args.memory_size, args.memory_size, layout,
+                 peak_growth(args.memory_size, layout), mask_mib, 4 * mask_mib))
 
 
 if __name__ == "__main__":
