@@ -26,10 +26,10 @@ does this in its overlap step): a chunk can only lend a margin as wide as
 itself. The result's chunks are the merged ones.
 
 The floor lift's floor depends on the whole array: the smallest positive
-single-precision element m. It is found in a first pass (a minimum per
-chunk, then over the chunks, which is exact); the floor value is then the
-compiled liftfloor's own for m, and each chunk is raised to that one floor
-in a second pass.
+single-precision element m. It is found in a first pass (the core's
+smallest positive value per chunk, then their minimum, which is exact); the
+core derives the floor from m, and raises each chunk to that one floor in a
+second pass: the two steps of which voral.liftfloor is made.
 """
 
 import numpy as np
@@ -37,6 +37,7 @@ import numpy as np
 import dask.array as da
 
 import voral as _core
+from voral import _floorclamp
 
 __all__ = ["classify", "statistic", "liftfloor"]
 
@@ -131,35 +132,18 @@ if hasattr(_core, "statistic"):
 
 
 def _smallest_positive(block):
-    """The smallest finite positive single-precision value of block, +inf if none."""
-    x = np.asarray(block).astype(np.float32, copy=False)
-    keep = (x > 0) & (x < np.inf)
-    m = x.min(initial=np.inf, where=keep)
-    return np.full((1,) * x.ndim, m, dtype=np.float32)
+    """The smallest positive single-precision value of block (+inf if none), as
+    a one-element block of the per-chunk minima."""
+    m = _floorclamp.smallest_positive(block)
+    return np.full((1,) * np.ndim(block), m, dtype=np.float64)
 
 
 def _floor_for(m):
-    """The floor that the compiled liftfloor takes for smallest positive value m.
-
-    liftfloor's floor depends on the smallest positive element alone, so the
-    compiled call on the two elements [m, -inf] raises -inf to exactly that
-    floor. With no finite positive element (m = +inf) nothing is raised,
-    which the floor -inf stands for.
-    """
-    m = np.float32(np.asarray(m).reshape(()))
-    if not m < np.inf:
-        return np.full((), -np.inf, dtype=np.float32)
-    probe = _core.liftfloor(np.array([[m, -np.inf]], dtype=np.float64))
-    return np.full((), probe.reshape(-1)[1], dtype=np.float32)
+    return np.full((), _floorclamp.floor_for(float(np.asarray(m).reshape(()))), dtype=np.float64)
 
 
-def _raise_to_floor(block, floor, out_dtype):
-    x = np.asarray(block).astype(np.float32, copy=False)
-    f = np.float32(np.asarray(floor).reshape(()))
-    # The core's ordered comparison: NaN and values at or above the floor
-    # pass (a floor of +0 leaves -0 alone).
-    out = np.where(x < f, f, x)
-    return out.astype(out_dtype, copy=False)
+def _raise_to_floor(block, floor):
+    return _floorclamp.raise_to_floor(block, float(np.asarray(floor).reshape(())))
 
 
 def liftfloor(darr):
@@ -176,15 +160,14 @@ def liftfloor(darr):
     per_chunk = darr.map_blocks(
         _smallest_positive,
         chunks=tuple((1,) * n for n in darr.numblocks),
-        dtype=np.float32,
-        meta=np.empty((0,) * darr.ndim, dtype=np.float32),
+        dtype=np.float64,
+        meta=np.empty((0,) * darr.ndim, dtype=np.float64),
     )
     smallest = per_chunk.min()
-    floor = smallest.map_blocks(_floor_for, dtype=np.float32, meta=np.empty((), dtype=np.float32))
+    floor = smallest.map_blocks(_floor_for, dtype=np.float64, meta=np.empty((), dtype=np.float64))
     index = "".join(chr(ord("a") + k) for k in range(darr.ndim))
     return da.blockwise(
         _raise_to_floor, index, darr, index, floor, "",
-        out_dtype=out_dtype,
         dtype=out_dtype,
         meta=np.empty((0,) * darr.ndim, dtype=out_dtype),
     )
