@@ -56,7 +56,8 @@ test_packages=(
   # GeoTIFF command line (rasterio, tqdm for its progress bar); psutil for
   # the command line's memory benchmark
   python3-dask python3-distributed python3-rasterio python3-tqdm python3-psutil
-  # Octave's parallel package (nothing in the suite loads it yet)
+  # Octave's parallel package: parcellfun, which the README's example of many
+  # scenes side by side calls (tests/octave/test_examples.m runs it)
   octave-parallel
   # OpenCV's source for the self-contained core (apt-get source), and the
   # static zlib that Debian's source of it leaves to the system
