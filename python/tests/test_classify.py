@@ -136,6 +136,8 @@ VIEWS = {
     "unaligned float32": lambda a: _unaligned(a.astype(np.float32)),
     "big-endian float64": lambda a: a.astype(">f8"),
     "read-only": lambda a: np.lib.stride_tricks.as_strided(a, writeable=False),
+    "one row broadcast (zero row stride)": lambda a: np.broadcast_to(a[3], a.shape),
+    "one row broadcast, float32": lambda a: np.broadcast_to(a[3].astype(np.float32), a.shape),
 }
 
 
