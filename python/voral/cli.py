@@ -282,8 +282,10 @@ class _ClusterRunner:
         self.limit = 2 * workers
         self.pending = collections.deque()
 
-    def submit(self, key, *args):
-        self.pending.append((key, self.client.submit(classify_window, *args, pure=False)))
+    def submit(self, key, values, invalid, *rest):
+        # The window's pixels go to a worker first, not inside the task.
+        data = self.client.scatter([values, invalid], hash=False)
+        self.pending.append((key, self.client.submit(classify_window, *data, *rest, pure=False)))
 
     def _pop(self):
         key, future = self.pending.popleft()
@@ -371,6 +373,13 @@ def _warning_line(message, category, filename, lineno, line=None):
 
 def main(argv=None):
     warnings.formatwarning = _warning_line
+    try:
+        from rasterio.errors import NotGeoreferencedWarning
+    except ImportError:
+        pass
+    else:
+        # An image without georeferencing gives a mask without it: nothing to warn of.
+        warnings.simplefilter("ignore", NotGeoreferencedWarning)
     try:
         args = build_parser().parse_args(argv)
         if args.command == "classify":
