@@ -11,7 +11,10 @@ speckle amplitudes, classified
   workers and held there (persisted) beforehand, the mask kept there too
   (persisted, waited for): what is timed is the classification with its
   halo exchange, not the transfer of the image,
-* and, for reference, by the threaded scheduler in this process.
+* and, for reference, by the threaded scheduler in this process,
+
+each with chunks of 2048 and of 4096 (--chunks): the halo's tasks cost
+what they cost per chunk, so fewer chunks cost less.
 
 Each cluster's runs alternate with in-memory calls, so that each ratio is
 taken against calls made at the same load; medians of --repeats runs. The
@@ -62,18 +65,23 @@ def timed(call):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--side", type=int, default=16384)
-    parser.add_argument("--chunk", type=int, default=2048)
+    parser.add_argument("--chunks", type=int, nargs="+", default=[2048, 4096],
+                        help="chunk sides to run, each on every cluster")
     parser.add_argument("--N", type=int, default=7)
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--workers", type=int, nargs="+", default=[1, 2, 4])
     args = parser.parse_args()
     side, N = args.side, args.N
     t = voral.threshold(N, 4, 1e-3)
-    print("voral.dask.classify, %d x %d float32, N = %d, chunks %d x %d; %s; %d processors"
-          % (side, side, N, args.chunk, args.chunk, loadavg(), os.cpu_count()))
+    print("voral.dask.classify, %d x %d float32, N = %d; %s; %d processors"
+          % (side, side, N, loadavg(), os.cpu_count()))
 
-    # The same image in this process, for the in-memory call and the check.
-    image = speckle(side, args.chunk).compute(scheduler="threads", num_workers=4)
+    # The same image in this process, for the in-memory call and the check
+    # (chunks of any side give the same pixels: each is seeded by its place
+    # in blocks of the smallest side, which the others are made of).
+    base = min(args.chunks)
+    assert all(c % base == 0 for c in args.chunks), "chunk sides must be multiples of the smallest"
+    image = speckle(side, base).compute(scheduler="threads", num_workers=4)
     reference = voral.classify(image, N, t)
 
     def in_memory():
@@ -88,41 +96,52 @@ def main():
                                       host="127.0.0.1", dashboard_address=None,
                                       memory_limit="6GiB") as cluster, \
                 distributed.Client(cluster) as client:
-            source = client.persist(speckle(side, args.chunk))
-            distributed.wait(source)
+            for chunk in args.chunks:
+                source = client.persist(speckle(side, base).rechunk(chunk))
+                distributed.wait(source)
 
-            def on_cluster():
-                mask = client.persist(vdask.classify(source, N, t))
-                distributed.wait(mask)
-                return mask
+                def on_cluster():
+                    mask = client.persist(vdask.classify(source, N, t))
+                    distributed.wait(mask)
+                    return mask
 
-            seconds, mask = timed(on_cluster)  # warm: the workers import voral
-            same = bool(np.array_equal(mask.compute(), reference))
-            del mask
-            cluster_times, memory_times = [], []
-            for _ in range(args.repeats):
-                memory_times.append(in_memory())
-                s, mask = timed(on_cluster)
-                cluster_times.append(s)
-                del mask
-            rows.append(("LocalCluster, %d worker%s" % (workers, "" if workers == 1 else "s"),
-                         statistics.median(cluster_times), statistics.median(memory_times), same))
+                def release(mask):
+                    # The same graph has the same keys: wait until the scheduler
+                    # has forgotten the last mask, or the next run finds it made.
+                    keys = [f.key for f in distributed.futures_of(mask)]
+                    client.cancel(mask)
+                    del mask
+                    while client.run_on_scheduler(
+                            lambda dask_scheduler, keys=keys: sum(k in dask_scheduler.tasks for k in keys)):
+                        time.sleep(0.01)
+
+                seconds, mask = timed(on_cluster)  # warm: the workers import voral
+                same = bool(np.array_equal(mask.compute(), reference))
+                release(mask)
+                cluster_times, memory_times = [], []
+                for _ in range(args.repeats):
+                    memory_times.append(in_memory())
+                    s, mask = timed(on_cluster)
+                    cluster_times.append(s)
+                    release(mask)
+                del source
+                rows.append(("LocalCluster, %d worker%s, chunks %d" % (workers, "" if workers == 1 else "s", chunk),
+                             statistics.median(cluster_times), statistics.median(memory_times), same))
 
     with dask.config.set(scheduler="threads", num_workers=4):
-        held = image  # numpy image, chunked in place
+        for chunk in args.chunks:
+            def threaded():
+                return vdask.classify(da.from_array(image, chunks=chunk), N, t).compute()
 
-        def threaded():
-            return vdask.classify(da.from_array(held, chunks=args.chunk), N, t).compute()
-
-        threaded()
-        thread_times, memory_times = [], []
-        for _ in range(args.repeats):
-            memory_times.append(in_memory())
-            s, mask = timed(threaded)
-            thread_times.append(s)
-        same = bool(np.array_equal(mask, reference))
-        rows.append(("threaded scheduler, 4 threads", statistics.median(thread_times),
-                     statistics.median(memory_times), same))
+            threaded()
+            thread_times, memory_times = [], []
+            for _ in range(args.repeats):
+                memory_times.append(in_memory())
+                s, mask = timed(threaded)
+                thread_times.append(s)
+            same = bool(np.array_equal(mask, reference))
+            rows.append(("threaded scheduler, 4 threads, chunks %d" % chunk, statistics.median(thread_times),
+                         statistics.median(memory_times), same))
 
     print()
     print("| run | time | Mpixel/s | throughput / in-memory call | in-memory call (same load) | mask equal |")
