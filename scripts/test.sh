@@ -3,13 +3,13 @@
 # (scripts/setup.sh --tests), then
 #   1. builds the project with its tests and benchmarks (scripts/build.sh
 #      --tests) and, with AddressSanitizer and UndefinedBehaviorSanitizer, a
-#      second time, without the benchmarks and without the Python package
-#      (build-sanitize/: Debian's Python is not built with the sanitizers,
-#      and the module would need their runtime preloaded into it, which is
-#      not set up); the unoptimised build of step 4 builds and tests it;
+#      second time, without the benchmarks (build-sanitize/; there the Python
+#      package's tests of its compiled module run, with the sanitizer runtime
+#      preloaded into Python, see python/tests/PythonTests.cmake);
 #   2. runs the fuzz targets for FUZZ_SECONDS each (default 20);
-#   3. runs every C++ and Octave test through CTest in the sanitizer build
-#      (Octave with the sanitizer runtime preloaded), then in the normal one;
+#   3. runs every C++, Octave and Python test through CTest in the sanitizer
+#      build (Octave and Python with the sanitizer runtime preloaded), then in
+#      the normal one;
 #   4. builds the project unoptimised (Debug, build-debug/, no benchmarks),
 #      where every inline function the kernel files use is emitted, and runs
 #      the tests of what it compiled there: the C++ tests, the Octave tests of
@@ -35,8 +35,7 @@ debug=${DEBUG_BUILD_DIR:-$root/build-debug}
 jobs=$(nproc)
 
 bash "$root/scripts/build.sh" --tests
-BUILD_DIR="$sanitize" bash "$root/scripts/build.sh" --tests -DVORAL_SANITIZE=ON -DVORAL_BUILD_BENCHMARKS=OFF \
-  -DVORAL_PYTHON=OFF
+BUILD_DIR="$sanitize" bash "$root/scripts/build.sh" --tests -DVORAL_SANITIZE=ON -DVORAL_BUILD_BENCHMARKS=OFF
 bash "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
 
 echo "== tests with the sanitizers"
