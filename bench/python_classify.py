@@ -14,7 +14,6 @@ a test: it prints a table."""
 
 import argparse
 import os
-import resource
 import statistics
 import subprocess
 import sys
@@ -49,14 +48,17 @@ def peak_growth(size, layout):
     """In a fresh process: how much one call on a size x size float64 image
     (C or Fortran order) raises the peak resident size, beyond the input."""
     code = """
-import resource, sys, numpy as np, voral
+import numpy as np, voral
+def peak():  # this process's own peak (VmHWM; ru_maxrss keeps the parent's across exec)
+    line = [l for l in open("/proc/self/status") if l.startswith("VmHWM:")][0]
+    return int(line.split()[1])
 A = np.random.default_rng(1).gamma(4.0, 0.25, (%d, %d))
 np.sqrt(A, out=A)           # no temporary above the input's size
 A = A.T if %r == "F" else A # Fortran order as a view
 voral.classify(A[:16, :16], 7, 0.2)
-before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+before = peak()
 mask = voral.classify(A, 7, 0.2)
-print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)
+print(peak() - before)
 """ % (size, size, layout)
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     return int(out.stdout) / 1024.0
