@@ -2,6 +2,7 @@
 every layout read in place with the same result, the argument checks and
 their messages, and calls from several threads at once."""
 
+import sys
 import threading
 
 import numpy as np
@@ -238,3 +239,33 @@ def test_threads_at_once_give_the_serial_masks():
         thread.join()
     for got, want in zip(results, expected):
         np.testing.assert_array_equal(got, want)
+
+
+@pytest.mark.parametrize("call", ["classify", "liftfloor"])
+def test_the_gil_is_released_during_the_call(call):
+    """With a switch interval far longer than the call, a thread that holds
+    the GIL keeps it until it blocks: the main thread, woken as the worker
+    enters the call, runs before the call returns only if the call released
+    the GIL."""
+    image = _speckle(2048, 2048, 3)
+    run = {"classify": lambda: voral.classify(image, 11, 0.2),
+           "liftfloor": lambda: voral.liftfloor(image)}[call]
+    started = threading.Event()
+    finished = []
+
+    def worker():
+        started.set()
+        run()
+        finished.append(True)
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(100.0)
+    try:
+        thread = threading.Thread(target=worker)
+        thread.start()
+        started.wait()
+        ran_during_the_call = not finished
+        thread.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert finished and ran_during_the_call
