@@ -163,6 +163,24 @@ def test_intensity_and_db(tmp_path):
     assert not np.array_equal(read_tif(tmp_path / "wrong.tif")[0], want_db)
 
 
+def test_integer_band(tmp_path):
+    # A uint16 band with 0 as its nodata value: read in double precision, the
+    # zeros no-data, the mask as voral.classify gives it on the same values.
+    rng = np.random.default_rng(4)
+    counts = rng.integers(200, 900, size=(ROWS, COLS)).astype(np.uint16)
+    counts[:, COLS // 2:] *= 3
+    counts[20:23, 5] = 0
+    path = write_tif(tmp_path / "counts.tif", counts, nodata=0)
+    r = run_cli("classify", path, tmp_path / "m.tif", "-N", 4, "--looks", 2, "--pfa", 0.05)
+    assert r.returncode == 0, r.stderr
+    invalid = counts == 0
+    touched = block_touches(invalid, 4)
+    want = voral.classify(counts.astype(np.float64), 4, voral.threshold(4, 2, 0.05))
+    mask = read_tif(tmp_path / "m.tif")[0].astype(bool)
+    assert mask[touched].all()
+    np.testing.assert_array_equal(mask[~touched], want[~touched])
+
+
 def test_band(tmp_path):
     a, b = amplitude_scene(seed=1), amplitude_scene(seed=2)[:, ::-1].copy()
     path = write_tif(tmp_path / "two.tif", np.stack([a, b]))

@@ -100,8 +100,13 @@ def build_parser():
 
 
 def to_amplitude(values, kind):
-    """The amplitudes the classifier reads, in double precision."""
-    values = np.asarray(values, dtype=np.float64)
+    """The amplitudes the classifier reads: float32 amplitudes as they are
+    (the classifier takes them so), anything else in double precision, which
+    the classifier rounds to single."""
+    values = np.asarray(values)
+    if kind is None and values.dtype == np.float32:
+        return values
+    values = values.astype(np.float64)
     with np.errstate(invalid="ignore", over="ignore"):
         if kind == "intensity":
             return np.sqrt(values)
@@ -143,6 +148,8 @@ def classify_window(values, invalid, N, threshold, kind):
         return np.ones(values.shape, dtype=np.uint8)
     amplitude = to_amplitude(values, kind)
     if invalid is not None:
+        if amplitude is values:
+            amplitude = amplitude.copy()
         amplitude[invalid] = 1.0
     mask = voral.classify(amplitude, N, threshold)
     if invalid is not None:
