@@ -5,12 +5,16 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -29,17 +33,12 @@ constexpr py::ssize_t kMaxSide = std::numeric_limits<int>::max();
 
 enum class Element { float64, float32 };
 
-bool hasDtype(const py::array& a, const py::dtype& d) {
-  // Equivalent types only: the machine's byte order.
-  return a.dtype().is(d) ||
-         py::detail::npy_api::get().PyArray_EquivTypes_(a.dtype().ptr(), d.ptr());
-}
-
 // The element type of a real float64 or float32 array in the machine's byte
 // order; TypeError naming the argument for any other.
 Element elementOf(const py::array& a, const char* name) {
-  if (hasDtype(a, py::dtype::of<double>())) return Element::float64;
-  if (hasDtype(a, py::dtype::of<float>())) return Element::float32;
+  // array_t's check: an equivalent type, which is the machine's byte order.
+  if (py::isinstance<py::array_t<double>>(a)) return Element::float64;
+  if (py::isinstance<py::array_t<float>>(a)) return Element::float32;
   const std::string arg = std::string("The argument '") + name + "' ";
   const char kind = a.dtype().kind();
   if (kind == 'c') throw py::type_error(arg + "must be real, not complex");
