@@ -1,6 +1,6 @@
 # Finds the Python interpreter that the package voral is built for: one that
-# imports both numpy and pybind11 (Debian: python3-numpy, python3-pybind11,
-# python3-dev), and provides VORAL_PYTHON.
+# imports both numpy and pybind11 and has its C headers (Debian:
+# python3-numpy, python3-pybind11, python3-dev), and provides VORAL_PYTHON.
 #
 # The first python3 on PATH need not be that one (a pyenv or conda shim
 # without numpy, say), so the candidates are tried in order and the first
@@ -34,7 +34,7 @@ set(VORAL_PYTHON_INTERPRETER "")
 set(_voral_py_rejected)
 foreach(_py IN LISTS _voral_py_candidates)
   execute_process(
-    COMMAND ${_py} -c "import sys, numpy, pybind11; print('%d.%d' % sys.version_info[:2]); print(pybind11.get_cmake_dir()); print(numpy.__version__); print(pybind11.__version__); print(sys.version.split()[0])"
+    COMMAND ${_py} -c "import os, sys, sysconfig, numpy, pybind11; h = os.path.join(sysconfig.get_paths()['include'], 'Python.h'); os.path.exists(h) or sys.exit('no ' + h + ' (Debian: python3-dev)'); print('%d.%d' % sys.version_info[:2]); print(pybind11.get_cmake_dir()); print(numpy.__version__); print(pybind11.__version__); print(sys.version.split()[0])"
     RESULT_VARIABLE _voral_py_status OUTPUT_VARIABLE _voral_py_out ERROR_VARIABLE _voral_py_err
     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
   if(_voral_py_status EQUAL 0)
