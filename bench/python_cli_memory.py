@@ -46,8 +46,18 @@ def write_speckle(path, rows, cols, seed, band_rows=1000):
 
 
 def run_cli(src, out, env):
-    command = ["/usr/bin/python3", "-m", "voral", "classify", src, out,
-               "-N", "7", "--looks", "4", "--pfa", "1e-3"]
+    return run_peak(["/usr/bin/python3", "-m", "voral", "classify", src, out,
+                     "-N", "7", "--looks", "4", "--pfa", "1e-3"], env)
+
+
+# What every run holds before it reads a pixel: the interpreter and the
+# modules the command imports.
+IMPORTS = ["/usr/bin/python3", "-c",
+           "import numpy, rasterio, scipy.ndimage, tqdm, voral, voral.cli; "
+           "rasterio.Env(GDAL_CACHEMAX=64).__enter__()"]
+
+
+def run_peak(command, env):
     start = time.perf_counter()
     child = subprocess.Popen(command, env=env, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(child.pid, 0)
@@ -90,6 +100,7 @@ def main():
                 peaks[rows].append(peak)
                 times[rows].append(seconds)
         print("load average after: %.2f %.2f %.2f" % os.getloadavg())
+        imports = run_peak(IMPORTS, env)[0]
         window_rows = max(1, (1 << 22) // args.width)
         print()
         print("python3 -m voral classify IN.tif OUT.tif -N 7 --looks 4 --pfa 1e-3, %d columns; "
@@ -102,6 +113,7 @@ def main():
             print("| %d | %.0f MiB | %s | %.1f s | %.0f |"
                   % (rows, pixels * 4 / MIB, ", ".join("%.1f MiB" % (p / MIB) for p in peaks[rows]),
                      statistics.median(times[rows]), pixels / statistics.median(times[rows]) / 1e6))
+        print("| (the modules imported, no image) | | %.1f MiB | | |" % (imports / MIB))
         ratio = max(peaks[heights[1]]) / max(peaks[heights[0]])
         print()
         print("peak at %d rows / peak at %d rows: %.3f" % (heights[1], heights[0], ratio))
