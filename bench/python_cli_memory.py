@@ -9,8 +9,7 @@ speckle amplitudes of the same width, ROWS x WIDTH and 2 ROWS x WIDTH
     /usr/bin/python3 -m voral classify IN.tif OUT.tif -N 7 --looks 4 --pfa 1e-3
 
 on each, alternately, --repeats times, and prints each run's peak resident
-size (the child's ru_maxrss from wait4, what /usr/bin/time -v reports as
-"Maximum resident set size") and time. The peak must not grow with the
+size (/usr/bin/time's "Maximum resident set size") and time. The peak must not grow with the
 height: the command reads windows of rows. For scale it also prints the
 size of the image's pixels and of one window. The GeoTIFFs are deleted at
 the end (--keep keeps them).
@@ -58,16 +57,23 @@ IMPORTS = ["/usr/bin/python3", "-c",
 
 
 def run_peak(command, env):
-    start = time.perf_counter()
-    child = subprocess.Popen(command, env=env, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    err = child.stderr.read().decode()
-    child.stderr.close()
-    if child.returncode != 0:
-        sys.exit("the command failed: %s" % err.strip())
-    return usage.ru_maxrss * 1024, seconds  # ru_maxrss is in KiB on Linux
+    """The command's peak resident size in bytes, and its time.
+
+    Measured by /usr/bin/time (GNU time's %M, the child's ru_maxrss): the
+    child of a small process. The child of this one would not do: Linux
+    carries the resident size of the process that forks into the maximum
+    that the exec'ed program reports, and this one holds more than the
+    command does.
+    """
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+        start = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *command], env=env,
+                              stderr=subprocess.PIPE, text=True)
+        seconds = time.perf_counter() - start
+        if done.returncode != 0:
+            sys.exit("the command failed: %s" % done.stderr.strip())
+        kib = int(report.read().split()[-1])
+    return kib * 1024, seconds
 
 
 def main():
