@@ -80,7 +80,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--rows", type=int, default=10000)
     parser.add_argument("--width", type=int, default=20000)
-    parser.add_argument("--repeats", type=int, default=2)
+    parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--folder", default=None, help="where the GeoTIFFs go (default: a temporary folder)")
     parser.add_argument("--keep", action="store_true")
     args = parser.parse_args()
@@ -120,9 +120,10 @@ def main():
                   % (rows, pixels * 4 / MIB, ", ".join("%.1f MiB" % (p / MIB) for p in peaks[rows]),
                      statistics.median(times[rows]), pixels / statistics.median(times[rows]) / 1e6))
         print("| (the modules imported, no image) | | %.1f MiB | | |" % (imports / MIB))
-        ratio = max(peaks[heights[1]]) / max(peaks[heights[0]])
         print()
-        print("peak at %d rows / peak at %d rows: %.3f" % (heights[1], heights[0], ratio))
+        for name, pick in (("median", statistics.median), ("highest", max)):
+            print("%s peak at %d rows / at %d rows: %.3f"
+                  % (name, heights[1], heights[0], pick(peaks[heights[1]]) / pick(peaks[heights[0]])))
     finally:
         if args.keep:
             print("kept %s" % folder)
