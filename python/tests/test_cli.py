@@ -251,6 +251,15 @@ def test_output_folder_missing(scene_tif, tmp_path):
     assert len(r.stderr.strip().splitlines()) == 1
 
 
+def test_output_is_the_input(scene_tif, tmp_path):
+    path, _ = scene_tif
+    before = path.read_bytes()
+    r = run_cli("classify", path, tmp_path / "." / "scene.tif", "-N", 5, "--looks", 4)
+    assert r.returncode == 2 and "is the input" in r.stderr
+    assert path.read_bytes() == before
+    assert_only(tmp_path, ["scene.tif"])
+
+
 def test_failure_midway_leaves_nothing(tmp_path):
     # A file whose later strips are cut off: the first windows are read and
     # written, then reading fails. Neither the output nor a temporary may stay,

@@ -350,6 +350,9 @@ def classify_file(args):
     out_dir = os.path.dirname(os.path.abspath(args.output))
     if not os.path.isdir(out_dir):
         raise InputError("cannot write %s: no folder %s" % (args.output, out_dir))
+    if os.path.exists(args.output) and os.path.exists(args.input) \
+            and os.path.samefile(args.output, args.input):
+        raise UsageError("%s is the input: the mask would replace it" % args.output)
     with rasterio.Env(GDAL_CACHEMAX=64):
         src, band = _open_input(args.input, args.band)
         with src:
