@@ -44,6 +44,21 @@ test_packages=(
   clang libclang-rt-14-dev lld
   # the threshold's exact tail (scripts/check_threshold_tail.sh)
   python3-mpmath
+  # the Python package voral (python/), built for Debian's /usr/bin/python3:
+  # pybind11 and python3-dev (its headers) for the binding, numpy for the
+  # arrays, scipy for the ports of VORAL_threshold and VORAL_looks, pytest
+  # for the tests; setuptools, pip and venv for the pip install's test (a
+  # venv with the system's packages, offline); OpenCV's Python binding for
+  # the box-filter benchmark (bench/python_classify.py)
+  python3-pybind11 python3-dev python3-numpy python3-scipy python3-pytest
+  python3-setuptools python3-pip python3-venv python3-opencv
+  # voral.dask and its tests (dask; distributed for the local cluster); the
+  # GeoTIFF command line (rasterio, tqdm for its progress bar); psutil for
+  # the command line's memory benchmark
+  python3-dask python3-distributed python3-rasterio python3-tqdm python3-psutil
+  # Octave's parallel package: parcellfun, which the README's example of many
+  # scenes side by side calls (tests/octave/test_examples.m runs it)
+  octave-parallel
   # OpenCV's source for the self-contained core (apt-get source), and the
   # static zlib that Debian's source of it leaves to the system
   dpkg-dev zlib1g-dev

@@ -21,7 +21,9 @@ fail() {
 # demonstration. The test set: all the rest of what the suite needs.
 main_set=(build-essential cmake libopencv-core-dev libxsimd-dev octave liboctave-dev)
 test_set=(googletest libgtest-dev libbenchmark-dev libopencv-imgproc-dev clang libclang-rt-14-dev lld
-          python3-mpmath dpkg-dev zlib1g-dev pkg-config g++-11 g++-aarch64-linux-gnu
+          python3-mpmath python3-pybind11 python3-dev python3-numpy python3-scipy python3-pytest
+          python3-setuptools python3-pip python3-venv python3-opencv python3-dask python3-distributed python3-rasterio python3-tqdm
+          python3-psutil octave-parallel dpkg-dev zlib1g-dev pkg-config g++-11 g++-aarch64-linux-gnu
           g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix qemu-user libz-mingw-w64-dev wine64
           libopencv-core-dev:arm64 libgtest-dev:arm64 libglx-dev:arm64 libblas-dev:arm64
           liblapack-dev:arm64)
