@@ -26,7 +26,12 @@ def test_the_package_readme_has_examples_that_run(capsys):
 
 
 @pytest.mark.parametrize("code", _blocks(_REPO / "README.md") or [None])
-def test_the_readme_python_examples_run(code):
+def test_the_readme_python_examples_run(code, capsys):
     if code is None:
         pytest.skip("README.md has no ```python block")
     exec(compile(code, "README.md", "exec"), {})
+    # An example that prints the patch's marked fraction shows about the
+    # false-alarm rate it chose.
+    printed = re.search(r"([0-9.]+) % of the patch marked", capsys.readouterr().out)
+    if printed:
+        assert 0.01 < float(printed.group(1)) < 0.5
