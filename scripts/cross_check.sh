@@ -213,8 +213,10 @@ if $core_ok; then
       "addpath('$spaced/scripts'); build_voral_mex('$out', 'OpenCVCore', '$core');") >"$log" 2>&1; then
     verdict core-build-script FAIL "build_voral_mex failed ($log)"
     show_log "$log"
-  elif ! { bash "$root/tests/check_needed.sh" "$out/VORAL_classifier.mex" "$out/liftfloor.mex" &&
+  elif ! { bash "$root/tests/check_needed.sh" "$out/VORAL_classifier.mex" "$out/VORAL_statistic.mex" \
+             "$out/liftfloor.mex" &&
            bash "$root/tests/check_exports.sh" "$out/VORAL_classifier.mex" &&
+           bash "$root/tests/check_exports.sh" "$out/VORAL_statistic.mex" &&
            bash "$root/tests/check_exports.sh" "$out/liftfloor.mex"; } >>"$log" 2>&1; then
     verdict core-build-script FAIL "more than the C runtime needed, or more than mexFunction exported ($log)"
     show_log "$log" 8
@@ -227,7 +229,7 @@ if $core_ok; then
     verdict core-build-script FAIL "linked as by MATLAB's mex against the core ($log)"
     show_log "$log"
   else
-    verdict core-build-script PASS "both MEX files need only $(readelf -d "$out/liftfloor.mex" |
+    verdict core-build-script PASS "the MEX files need only $(readelf -d "$out/liftfloor.mex" |
       sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')and agree with the CMake build, also as MATLAB links them ($((SECONDS - t0)) s)"
   fi
   rm -rf "$(dirname "$spaced")"
@@ -238,8 +240,8 @@ if $core_ok; then
   dir=$root/build-opencv-cmake
   if configure_and_build core-cmake "$dir" -S "$root" -DVORAL_MEX=ON -DVORAL_BUILD_BENCHMARKS=OFF \
       -DVORAL_OPENCV_CORE_DIR="$core"; then
-    if ! bash "$root/tests/check_needed.sh" "$dir/mex/VORAL_classifier.mex" "$dir/mex/liftfloor.mex" \
-        >"$dir/needed.log" 2>&1; then
+    if ! bash "$root/tests/check_needed.sh" "$dir/mex/VORAL_classifier.mex" \
+        "$dir/mex/VORAL_statistic.mex" "$dir/mex/liftfloor.mex" >"$dir/needed.log" 2>&1; then
       verdict core-cmake FAIL "the MEX files need more than the C runtime"
       show_log "$dir/needed.log" 6
     elif run_tests core-cmake "$dir" --timeout 900 -E '^logf_exhaustive$'; then
@@ -284,7 +286,7 @@ else
       -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" -DVORAL_OPENCV_CORE_DIR="$mingw_core" \
       -DVORAL_OPENCV_INCLUDE_DIRS="$mingw_core/include"; then
     if ! bash "$root/tests/cross/check_dll_imports.sh" "$dir/VORAL_classifier.mexw64" \
-        "$dir/liftfloor.mexw64" >"$dir/imports.log" 2>&1; then
+        "$dir/VORAL_statistic.mexw64" "$dir/liftfloor.mexw64" >"$dir/imports.log" 2>&1; then
       verdict core-mingw FAIL "the MEX DLLs import or export more than they may"
       show_log "$dir/imports.log" 10
     elif ! (cd "$dir" && "$wine" ./voral_mex_host.exe "Z:$dir") \
@@ -574,10 +576,11 @@ t0=$SECONDS
 dir=$root/build-mingw
 if configure_and_build mingw "$dir" -S "$root/tests/cross/mex_compile" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake"; then
-  expected=$(($(cat "$dir/VORAL_classifier.sources") + $(cat "$dir/liftfloor.sources")))
+  expected=$(($(cat "$dir/VORAL_classifier.sources") + $(cat "$dir/VORAL_statistic.sources") +
+    $(cat "$dir/liftfloor.sources")))
   objects=$(find "$dir/CMakeFiles" -name '*.obj' | wc -l)
   exports_ok=true
-  for gateway in VORAL_classifier_gateway liftfloor_gateway; do
+  for gateway in VORAL_classifier_gateway VORAL_statistic_gateway liftfloor_gateway; do
     obj=$(find "$dir/CMakeFiles" -name "$gateway.cpp.obj" -print -quit)
     # The linker directives of the object name the DLL's exports.
     rm -f "$fixture/drectve"
