@@ -24,7 +24,7 @@
 #              target must find it missing, and the emulator must fault on
 #              what the model lacks; the heaviest sweeps left out
 #                                                     (build-x86-models/)
-#   mingw      every source of both MEX files compiled for 64-bit Windows
+#   mingw      every source of the MEX files compiled for 64-bit Windows
 #              with -Wall -Wextra -Werror; each gateway exports mexFunction
 #                                                         (build-mingw/)
 #   mingw-runtime
@@ -32,7 +32,7 @@
 #              MATLAB's and Octave's mex for MinGW-w64, in each host's order
 #              and against import libraries named as each names them, by
 #              the posix-thread compiler: it imports no runtime DLL of
-#              MinGW-w64 and exports only mexFunction; then both MEX files
+#              MinGW-w64 and exports only mexFunction; then the MEX files
 #              built so, as each host's mex builds them, against the
 #              MinGW-w64 core (below), and those of MATLAB's link called by
 #              the stand-in host under Wine (tests/cross/check_mingw_runtime.sh)
@@ -42,7 +42,7 @@
 #                        references nothing of TBB, IPP, ITT, OpenMP, OpenGL
 #                        or LAPACK                    (build-opencv/, cached:
 #                        a second run downloads and builds nothing)
-#   core-build-script    both MEX files built against it by build_voral_mex
+#   core-build-script    the MEX files built against it by build_voral_mex
 #                        in Octave, from and into folders whose names hold
 #                        spaces; they need only the C runtime (readelf -d),
 #                        export only mexFunction and give the CMake build's
@@ -54,7 +54,7 @@
 #                        tests (the exhaustive logarithm check, which does
 #                        not involve OpenCV, left to the other builds)
 #                                                     (build-opencv-cmake/)
-#   core-mingw           the core built with MinGW-w64; both MEX DLLs linked
+#   core-mingw           the core built with MinGW-w64; the MEX DLLs linked
 #                        against it, the MinGW runtime linked in, and against
 #                        import libraries of the MEX API (cmake/mex_api/*.def):
 #                        they import only libmx.dll, libmex.dll and Windows'
@@ -602,7 +602,7 @@ if configure_and_build mingw "$dir" -S "$root/tests/cross/mex_compile" \
 fi
 
 # MinGW-w64: build_voral_mex's link flags, as each host's mex links; with
-# the MinGW-w64 core, both MEX files, and the stand-in host under Wine.
+# the MinGW-w64 core, the MEX files, and the stand-in host under Wine.
 t0=$SECONDS
 log=$root/build-mingw/runtime_link.log
 mkdir -p "$root/build-mingw"
@@ -615,7 +615,7 @@ fi
 if VORAL_MEX_HOST=$host_exe WINE=$wine bash "$root/tests/cross/check_mingw_runtime.sh" "$root" octave \
     "${core_args[@]}" >"$log" 2>&1; then
   what="the gateway alone (no MinGW-w64 core)"
-  if $mingw_core_ok; then what="both MEX files against the core"; fi
+  if $mingw_core_ok; then what="the MEX files against the core"; fi
   if [ -n "$host_exe" ]; then what="$what, called under Wine by the stand-in host"; fi
   verdict mingw-runtime PASS "$(sed -n 's/^gateway_matlab.mexw64 imports: /MATLAB: /p' "$log"); $(sed -n \
     's/^gateway_octave.mexw64 imports: /Octave: /p' "$log"); only mexFunction exported; $what ($((SECONDS - t0)) s)"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Links both MEX files as MATLAB's mex does on Linux: MATLAB's compiler and
+# Links the MEX files as MATLAB's mex does on Linux: MATLAB's compiler and
 # linker command lines and default flags, its own version script (exporting
 # mexFunction and mexfilerequiredapiversion) and version record, with the
 # arguments that build_voral_mex gives MATLAB appended, and no version script

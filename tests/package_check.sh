@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Octave package into a temporary prefix with pkg, loads it,
-# calls both functions (and their help), and uninstalls it. The install has
+# calls the functions (and their help), and uninstalls it. The install has
 # package lists of its own (pkg prefix, local_list, global_list all in the
 # temporary folder), so that a voral the user installed, locally or globally,
 # neither gets in its way nor is touched by it: the user's and the global
