@@ -431,7 +431,7 @@ template <class A>
 VORAL_FORCE_INLINE FloatBatch<A> statisticBatch(const FloatBatch<A>& s, const FloatBatch<A>& l,
                                                 const FloatBatch<A>& N2, const FloatBatch<A>& c) {
   using B = FloatBatch<A>;
-  const B D = logFloat(s) - ((l * B(2.0f)) / N2);
+  const B D = logFloat(s) - xsimd_compat::divide(l * B(2.0f), N2);
   const auto finite = xsimd::abs(D) <= B(FLT_MAX);
   B x = (D - c) + (nextUpBatch<A>(D) - D) * B(0.5f);
   for (auto down = finite & (x + c > D); xsimd::any(down); down = finite & (x + c > D))
