@@ -550,7 +550,7 @@ if $x86_ok; then
         skipped_tests=$((skipped_tests + ${s:-0}))
       done
     done
-    golden=$(cat "$x86_dir/$target.classifier_tests".*.log | grep -c '^\[       OK \] GoldenResults\.' || true)
+    golden=$(cat "$x86_dir/$target.classifier_tests".*.log | grep -cE '^\[       OK \] (GoldenResults\.|BlockStatistic\.GoldenHash)' || true)
     picks=$(cat "$x86_dir/$target.dispatch_choice_tests".*.log | grep '^dispatch: ' || true)
     if [ ${#problems[@]} -gt 0 ]; then
       verdict "x86-$target" FAIL "under qemu-x86_64 -cpu $cpu: $(printf '%s; ' "${problems[@]}")see $x86_dir/$target.*.log"
