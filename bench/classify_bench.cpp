@@ -1,11 +1,13 @@
 // Classification benchmarks: the vectorised path, the plain path and the
 // classification by OpenCV's box filter (one thread) side by side, in block
-// positions per second.
+// positions per second; and the block statistic's vectorised and plain
+// paths, from the same sums, beside them.
 #include <random>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/box_filter_classify.h"
+#include "classifier/block_statistic.h"
 #include "classifier/classify_homogeneity.h"
 
 namespace {
@@ -42,6 +44,24 @@ void classifyBench(benchmark::State& state) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+template <void (*Compute)(const cv::Mat_<float>&, cv::Mat_<float>&, int)>
+void statisticBench(benchmark::State& state) {
+  const int N = static_cast<int>(state.range(0));
+  const int size = static_cast<int>(state.range(1));
+  const cv::Mat_<float>& image = speckleImage(size);
+  cv::Mat_<float> S(size, size);
+  for (auto _ : state) {
+    Compute(image, S, N);
+    benchmark::DoNotOptimize(S.data);
+    benchmark::ClobberMemory();
+  }
+  const int64_t positions = int64_t(size - N + 1) * (size - N + 1);
+  state.SetItemsProcessed(state.iterations() * positions);
+  state.counters["ns_per_position"] = benchmark::Counter(
+      static_cast<double>(positions),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   for (int size : {512, 2048})
     for (int N : {3, 5, 7, 11}) b->Args({N, size});
@@ -51,5 +71,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(classifyBench<classifyHomogeneity>)->Name("classify/fast")->Apply(sizes);
 BENCHMARK(classifyBench<classifyHomogeneityPlain>)->Name("classify/plain")->Apply(sizes);
 BENCHMARK(classifyBench<classifyWithBoxFilter>)->Name("classify/opencv_box_filter")->Apply(sizes);
+BENCHMARK(statisticBench<computeBlockStatistic>)->Name("statistic/fast")->Apply(sizes);
+BENCHMARK(statisticBench<computeBlockStatisticPlain>)->Name("statistic/plain")->Apply(sizes);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The layout copies of the conversions and the floor clamp's passes, per
 // element, on a 4096-by-4096 matrix: the clamp on a float image, the whole
 // image path of liftfloor, its two passes over the doubles, and a plain copy
-// of the doubles (the least that writing a new array of that size costs).
+// of the doubles (the least that writing a new array of that size costs);
+// the block statistic's rows written into a column-major single array a
+// band at a time, beside a row-major copy of the same floats.
 #include <cstring>
 #include <limits>
 #include <random>
@@ -9,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bridge/column_major_floats.h"
 #include "bridge/layout_copy.h"
 #include "bridge/layout_kernels.h"
 #include "floorclamp/floor_rule.h"
@@ -203,6 +206,38 @@ void copyDoubles(benchmark::State& state) {
   perElement(state);
 }
 
+// Rows of floats into the host's columns through ColumnMajorFloats, as the
+// statistic's gateway writes its result, and the same rows copied in place:
+// what the transpose adds to writing the result.
+void floatRowsToColumns(benchmark::State& state) {
+  cv::Mat_<float> image(kSide, kSide);
+  doublesToImage(columnMajor().data(), image);
+  std::vector<float> out(size_t(kSide) * kSide);
+  for (auto _ : state) {
+    ColumnMajorFloats sink(out.data(), kSide, kSide);
+    for (int r = 0; r < kSide; ++r) std::memcpy(sink.row(r), image[r], sizeof(float) * kSide);
+    sink.finish();
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+void floatRowsCopied(benchmark::State& state) {
+  cv::Mat_<float> image(kSide, kSide);
+  doublesToImage(columnMajor().data(), image);
+  std::vector<float> out(size_t(kSide) * kSide);
+  for (auto _ : state) {
+    for (int r = 0; r < kSide; ++r)
+      std::memcpy(out.data() + size_t(r) * kSide, image[r], sizeof(float) * kSide);
+    benchmark::ClobberMemory();
+  }
+  perElement(state);
+}
+
+BENCHMARK(floatRowsToColumns)
+    ->Name("conversion/float_rows/to_columns")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(floatRowsCopied)->Name("conversion/float_rows/copied")->Unit(benchmark::kMillisecond);
 BENCHMARK(toImageTransposed)->Name("conversion/to_image/transposed")->Unit(benchmark::kMillisecond);
 BENCHMARK(fromImageTransposed)
     ->Name("conversion/from_image/transposed")

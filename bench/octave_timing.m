@@ -31,6 +31,16 @@ function octave_timing ()
   printf ("N = 7: box filter masks differ at %d, conv2 at %d of %d positions (other summation orders)\n", ...
           nnz (a != box_filter_classifier (x, 7, t)), nnz (a != conv2_classifier (x, 7, t)), numel (a));
 
+  % The statistic against the classifier, from the same sums, each call
+  % writing its whole result (single against logical) into the host's array.
+  printf ("\nstatistic against classifier on a %d x %d image (median of %d runs, ms)\n", n, n, reps);
+  printf ("%-4s %12s %12s %7s\n", "N", "classifier", "statistic", "ratio");
+  for N = [3 7 11]
+    tm = median_times ({@() VORAL_classifier(x, N, t), @() VORAL_statistic(x, N)}, reps);
+    printf ("%-4d %12.1f %12.1f %7.2f\n", N, 1000 * tm, tm(2) / tm(1));
+    summary(end+1, :) = {sprintf("statistic %d^2, N = %d, vs classifier", n, N), tm(1), tm(2)};
+  end
+
   % Memory: the peak resident size during one call (the peak reset just
   % before it, where Linux allows), beside what the design holds.
   n = 4096;

@@ -63,6 +63,10 @@ mxArray* newUninitDoubleArray(size_t rows, size_t cols) {
   return mxCreateUninitNumericMatrix(rows, cols, mxDOUBLE_CLASS, mxREAL);
 }
 
+mxArray* newUninitSingleArray(size_t rows, size_t cols) {
+  return mxCreateUninitNumericMatrix(rows, cols, mxSINGLE_CLASS, mxREAL);
+}
+
 mxArray* newUninitLogicalArray(size_t rows, size_t cols) {
   // MATLAB's logical arrays have no uninitialised creation call, but a
   // logical array's data may be replaced (mxSetData, for the nonnumeric

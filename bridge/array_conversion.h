@@ -25,6 +25,10 @@ void floatImageFromArray(const mxArray* array, cv::Mat_<float>& image);
 // write, every one of them.
 mxArray* newUninitDoubleArray(size_t rows, size_t cols);
 
+// A new rows-by-cols single array whose elements are left for the caller
+// to write, every one of them.
+mxArray* newUninitSingleArray(size_t rows, size_t cols);
+
 // A new rows-by-cols logical array whose elements are left for the caller
 // to write, every one of them.
 mxArray* newUninitLogicalArray(size_t rows, size_t cols);

@@ -4,6 +4,7 @@
 
 #include "classifier/block_kernels_testing.h"
 #include "classifier/decision_rule.h"
+#include "classifier/statistic_rule.h"
 
 namespace {
 
@@ -36,11 +37,27 @@ void deinterleavePlain(const uint8_t* in, int count, int /*P*/, uint8_t* out) {
   std::memcpy(out, in, static_cast<size_t>(count));
 }
 
+void statisticPlain(const float* sumSq, const float* sumLog, int count, float N2, float c,
+                    float* out) {
+  for (int j = 0; j < count; ++j) out[j] = plainStatistic(sumSq[j], sumLog[j], N2, c);
+}
+
+void deinterleaveFloatsPlain(const float* in, int count, int /*P*/, float* out) {
+  std::memcpy(out, in, sizeof(float) * static_cast<size_t>(count));
+}
+
 }  // namespace
 
 const BlockKernels& plainBlockKernels() {
-  static const BlockKernels plain{"plain",   1,           logRowPlain,      interleavePlain,
-                                  sumsPlain, decidePlain, deinterleavePlain};
+  static const BlockKernels plain{"plain",
+                                  1,
+                                  logRowPlain,
+                                  interleavePlain,
+                                  sumsPlain,
+                                  decidePlain,
+                                  deinterleavePlain,
+                                  statisticPlain,
+                                  deinterleaveFloatsPlain};
   return plain;
 }
 

@@ -1,8 +1,8 @@
 // The kernels of the classification, as one table per variant: the
 // logarithm of a row, the interleaving of a row's runs of block positions
 // (interleaved_runs.h), the two block sums of every position of a run from
-// its interleaved rows, their decisions, and the decisions put back in the
-// row's order. The plain variant has one lane, computes one value at a time
+// its interleaved rows, their decisions or their statistics, and either put
+// back in the row's order. The plain variant has one lane, computes one value at a time
 // and is both the portable fallback and the reference; the vector variants,
 // one kernel source compiled for each target of engine/simd_targets.h, give
 // exactly its results. The widest variant the processor runs is chosen once.
@@ -42,6 +42,16 @@ using DecideFn = void (*)(const float* sumSq, const float* sumLog, int count, fl
 // a run's decisions back in the row's order.
 using DeinterleaveFn = void (*)(const uint8_t* in, int count, int P, uint8_t* out);
 
+// out[k] = the block statistic of sumSq[k] and sumLog[k] (statistic_rule.h):
+// the largest float t with fl(t + c) <= log(sumSq[k]) - ((sumLog[k] * 2) / N2),
+// for k < count; c = logFloat(N2).
+using StatisticFn = void (*)(const float* sumSq, const float* sumLog, int count, float N2, float c,
+                             float* out);
+
+// out[laneStart(k, count, P) + t] = in[t * L + k] for t < P and every lane k:
+// a run's statistics back in the row's order.
+using DeinterleaveFloatsFn = void (*)(const float* in, int count, int P, float* out);
+
 struct BlockKernels {
   const char* name;
   int lanes;  // L of the interleaved layout; 1 for the plain variant
@@ -50,6 +60,8 @@ struct BlockKernels {
   BlockSumsFn sums;
   DecideFn decide;
   DeinterleaveFn deinterleave;
+  StatisticFn statistic;
+  DeinterleaveFloatsFn deinterleaveFloats;
 };
 VORAL_SIMD_DECLARE_FAMILY(BlockKernels)
 

@@ -14,6 +14,7 @@
 
 #include "engine/kernel_file_target.h"
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "classifier/decision_rule.h"
 #include "classifier/interleave_tiles.h"
 #include "classifier/interleaved_runs.h"
+#include "classifier/statistic_rule.h"
 #include "engine/inline_hints.h"
 #include "engine/ln2.h"
 #include "engine/log_float_simd.h"
@@ -397,6 +399,96 @@ void decideKernel(const float* sumSq, const float* sumLog, int count, float N2, 
   }
 }
 
+// The next float above and below every lane of a batch of finite floats,
+// as nextFloatUp and nextFloatDown (statistic_rule.h) step: away from or
+// towards zero by one in the bits, both zeros to the smallest subnormal of
+// the direction.
+template <class A>
+VORAL_FORCE_INLINE FloatBatch<A> nextUpBatch(const FloatBatch<A>& x) {
+  using I = IntBatch<A>;
+  const I bits = xsimd_compat::bitwiseCast<int32_t>(x);
+  const I sign = bits >> 31;  // -1 for a negative lane, 0 otherwise
+  const I stepped = bits + (I(1) + sign + sign);
+  return xsimd_compat::select(x == FloatBatch<A>(0.0f), xsimd_compat::bitwiseCast<float>(I(1)),
+                              xsimd_compat::bitwiseCast<float>(stepped));
+}
+template <class A>
+VORAL_FORCE_INLINE FloatBatch<A> nextDownBatch(const FloatBatch<A>& x) {
+  using I = IntBatch<A>;
+  const I bits = xsimd_compat::bitwiseCast<int32_t>(x);
+  const I sign = bits >> 31;
+  const I stepped = bits - (I(1) + sign + sign);
+  const I negativeSubnormal(static_cast<int32_t>(0x80000001u));
+  return xsimd_compat::select(x == FloatBatch<A>(0.0f),
+                              xsimd_compat::bitwiseCast<float>(negativeSubnormal),
+                              xsimd_compat::bitwiseCast<float>(stepped));
+}
+
+// statisticFromDecisionValue for a batch: the same start and the same steps
+// in every finite lane, each lane stepping until its own test settles; the
+// other lanes keep D.
+template <class A>
+VORAL_FORCE_INLINE FloatBatch<A> statisticBatch(const FloatBatch<A>& s, const FloatBatch<A>& l,
+                                                const FloatBatch<A>& N2, const FloatBatch<A>& c) {
+  using B = FloatBatch<A>;
+  const B D = logFloat(s) - xsimd_compat::divide(l * B(2.0f), N2);
+  const auto finite = xsimd::abs(D) <= B(FLT_MAX);
+  B x = (D - c) + (nextUpBatch<A>(D) - D) * B(0.5f);
+  for (auto down = finite & (x + c > D); xsimd::any(down); down = finite & (x + c > D))
+    x = xsimd_compat::select(down, nextDownBatch<A>(x), x);
+  for (;;) {
+    const B up = nextUpBatch<A>(x);
+    const auto further = finite & (up + c <= D);
+    if (!xsimd::any(further)) break;
+    x = xsimd_compat::select(further, up, x);
+  }
+  return xsimd_compat::select(finite, x, D);
+}
+
+// The statistics of a run's positions a batch at a time, the last batch
+// overlapping the one before when the run does not fill it.
+template <class A>
+void statisticKernel(const float* sumSq, const float* sumLog, int count, float N2, float c,
+                     float* out) {
+  using B = FloatBatch<A>;
+  constexpr int L = static_cast<int>(B::size);
+  if (count < L) {
+    for (int j = 0; j < count; ++j) out[j] = plainStatistic(sumSq[j], sumLog[j], N2, c);
+    return;
+  }
+  const B n2(N2), cb(c);
+  for (int j = 0;; j += L) {
+    if (j + L > count) j = count - L;
+    statisticBatch<A>(B::load_unaligned(sumSq + j), B::load_unaligned(sumLog + j), n2, cb)
+        .store_unaligned(out + j);
+    if (j + L == count) break;
+  }
+}
+
+// A run's statistics back in order, by tiles of L positions of every lane
+// (a register transpose each), the last tile overlapping the one before;
+// runs of fewer than L positions a lane one value at a time.
+template <class A>
+void deinterleaveFloatsKernel(const float* in, int count, int P, float* out) {
+  constexpr int L = static_cast<int>(FloatBatch<A>::size);
+  float* lane[L];
+  for (int k = 0; k < L; ++k) lane[k] = out + laneStart(k, count, P);
+  if (P < L) {
+    for (int k = 0; k < L; ++k)
+      for (int t = 0; t < P; ++t) lane[k][t] = in[t * L + k];
+    return;
+  }
+  for (int t = 0;; t += L) {
+    if (t + L > P) t = P - L;
+    const float* positions[L];
+    for (int u = 0; u < L; ++u) positions[u] = in + (t + u) * L;
+    alignas(64) float tile[L * L];  // row k: lane k's positions t .. t + L - 1
+    transposeFloatTile<L>(positions, false, tile);
+    for (int k = 0; k < L; ++k) std::memcpy(lane[k] + t, tile + k * L, sizeof(float) * L);
+    if (t + L == P) break;
+  }
+}
+
 template <class A>
 void approxLogRowKernel(const float* in, float* out, int count) {
   using B = FloatBatch<A>;
@@ -407,10 +499,15 @@ template <>
 const BlockKernels* variant<BlockKernels>() {
   return tableIf<SimdArch, BlockKernels>([](auto arch) {
     using A = decltype(arch);
-    return BlockKernels{kTargetName,          static_cast<int>(FloatBatch<A>::size),
-                        logRowKernel<A>,      interleaveKernel<A>,
-                        blockSumsKernel<A>,   decideKernel<A>,
-                        deinterleaveKernel<A>};
+    return BlockKernels{kTargetName,
+                        static_cast<int>(FloatBatch<A>::size),
+                        logRowKernel<A>,
+                        interleaveKernel<A>,
+                        blockSumsKernel<A>,
+                        decideKernel<A>,
+                        deinterleaveKernel<A>,
+                        statisticKernel<A>,
+                        deinterleaveFloatsKernel<A>};
   });
 }
 

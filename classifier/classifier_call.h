@@ -11,6 +11,7 @@
 #include "bridge/column_major_rows.h"
 #include "bridge/guarded_call.h"
 #include "bridge/scalar_input.h"
+#include "classifier/block_call.h"
 #include "engine/row_sink.h"
 #include "engine/row_source.h"
 #include "mex.h"
@@ -23,20 +24,16 @@ namespace classifier_call {
 
 inline const char* const kId = "ToolboxKestro:ZELM:VORAL_classifier";
 
-// Everything after the count checks. Argument errors end the call through
-// the host's error functions, releasing the images on the way.
+// Everything after the count checks.
 inline void classify(mxArray* plhs[], const mxArray* prhs[], ClassifyFunction classifyImage) {
   const MatrixSize size = checkedDoubleMatrix(prhs[0]);
-  double nValue = 0.0;
-  const bool nRead = readScalar(prhs[1], nValue);
+  const int N = block_call::readBlockSide(prhs[1]);
   double thresholdValue = 0.0;
   const bool thresholdRead = readScalar(prhs[2], thresholdValue);
-  const int N = nRead ? truncateToInt(nValue, 0) : 0;
   const float threshold = static_cast<float>(thresholdValue);
-  if (N < 2) mexErrMsgIdAndTxt(kId, "The parameter 'N' is not set correctly");
+  block_call::requireBlockSide(N, kId);
   if (!thresholdRead) mexErrMsgIdAndTxt(kId, "The parameter 'threshold' is not set correctly");
-  if (size.rows < static_cast<size_t>(N)) mexErrMsgIdAndTxt(kId, "The image is not valid");
-  if (size.cols < static_cast<size_t>(N)) mexErrMsgIdAndTxt(kId, "The image is not valid");
+  block_call::requireImageHoldsBlock(size, N, kId);
   // The image's rows are converted a band at a time as the classification
   // reads them, and the mask's rows go into the result a band at a time as
   // they are decided: no float copy of the whole image, no row-major copy
@@ -51,12 +48,10 @@ inline void classify(mxArray* plhs[], const mxArray* prhs[], ClassifyFunction cl
 
 }  // namespace classifier_call
 
-// The body of mexFunction: the count checks, then the classification
-// guarded so that a failed allocation comes back as an error.
+// The body of mexFunction.
 inline void classifierMexCall(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                               ClassifyFunction classifyImage) {
   using classifier_call::kId;
-  if (nrhs != 3) mexErrMsgIdAndTxt(kId, "Three inputs required.");
-  if (nlhs != 1) mexErrMsgIdAndTxt(kId, "One output required.");
-  reportFailure(guardedCall([&] { classifier_call::classify(plhs, prhs, classifyImage); }), kId);
+  block_call::mexCall(nlhs, nrhs, 3, "Three inputs required.", kId,
+                      [&] { classifier_call::classify(plhs, prhs, classifyImage); });
 }

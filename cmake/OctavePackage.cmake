@@ -30,7 +30,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/package/INDEX ${_pkg}/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${_pkg}/COPYING
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/classifier/VORAL_classifier.m
-          ${CMAKE_SOURCE_DIR}/floorclamp/liftfloor.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_looks.m
+          ${CMAKE_SOURCE_DIR}/classifier/VORAL_statistic.m ${CMAKE_SOURCE_DIR}/floorclamp/liftfloor.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_looks.m
           ${CMAKE_SOURCE_DIR}/classifier/VORAL_threshold.m ${_pkg}/inst/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/package/Makefile
           ${CMAKE_SOURCE_DIR}/cmake/mex_exports.map ${_pkg}/src/
@@ -38,7 +38,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E chdir ${_stage} ${CMAKE_COMMAND} -E tar czf ${VORAL_PACKAGE_ARCHIVE} voral
   DEPENDS ${_sources} ${CMAKE_SOURCE_DIR}/package/Makefile ${CMAKE_SOURCE_DIR}/package/INDEX
           ${CMAKE_SOURCE_DIR}/package/DESCRIPTION.in ${CMAKE_SOURCE_DIR}/LICENSE
-          ${CMAKE_SOURCE_DIR}/classifier/VORAL_classifier.m ${CMAKE_SOURCE_DIR}/floorclamp/liftfloor.m
-          ${CMAKE_SOURCE_DIR}/classifier/VORAL_looks.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_threshold.m
+          ${CMAKE_SOURCE_DIR}/classifier/VORAL_classifier.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_statistic.m
+          ${CMAKE_SOURCE_DIR}/floorclamp/liftfloor.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_looks.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_threshold.m
   COMMENT "Octave package ${VORAL_PACKAGE_ARCHIVE}")
 add_custom_target(octave_package ALL DEPENDS ${VORAL_PACKAGE_ARCHIVE})

@@ -20,6 +20,12 @@
 //                       C casts a batch does not take. Lanes of 32 and 64
 //                       bits take the blend that xsimd's own branch for them
 //                       takes, so the bits are the same.
+//   divide(a, b)        a / b for batches of floats, correctly rounded in
+//                       every lane. xsimd 8.1's float division on NEON64
+//                       falls back to the 32-bit NEON form, a reciprocal
+//                       estimate refined by two Newton steps, which is off
+//                       by an ulp at times: the NEON64 division instruction
+//                       instead, on every release.
 //   laneBits(b)         one bit per lane of comparison b, lane 0 in bit 0.
 //                       batch_bool::mask() where the release has a native
 //                       one for the instruction set: from 9.0 on x86, from
@@ -115,6 +121,21 @@ inline xsimd::batch<T, A> select(const xsimd::batch_bool<T, A>& c, const xsimd::
   }
 #else
   return xsimd::select(c, t, f);
+#endif
+}
+
+template <class A>
+inline xsimd::batch<float, A> divide(const xsimd::batch<float, A>& a,
+                                     const xsimd::batch<float, A>& b) {
+#if XSIMD_WITH_NEON64
+  if constexpr (std::is_base_of<xsimd::neon64, A>::value) {
+    using Register = typename xsimd::batch<float, A>::register_type;
+    return xsimd::batch<float, A>(vdivq_f32(static_cast<Register>(a), static_cast<Register>(b)));
+  } else {
+    return a / b;
+  }
+#else
+  return a / b;
 #endif
 }
 

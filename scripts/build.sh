@@ -2,7 +2,7 @@
 # Configures and builds the project into build/ (or $BUILD_DIR), after
 # installing what is missing:
 #   bash scripts/build.sh [CMAKE-ARGS...]
-#       the main set of packages (scripts/setup.sh); both MEX files with
+#       the main set of packages (scripts/setup.sh); the MEX files with
 #       their help files and the M-file functions in build/mex, and the Octave
 #       package archive: no tests, no benchmarks
 #   bash scripts/build.sh --tests [CMAKE-ARGS...]

@@ -1,7 +1,7 @@
 function calls = build_voral_mex(outdir, varargin)
-%BUILD_VORAL_MEX  Compile VORAL_classifier and liftfloor with MATLAB's or Octave's mex.
+%BUILD_VORAL_MEX  Compile VORAL_classifier, VORAL_statistic and liftfloor with MATLAB's or Octave's mex.
 %
-%   build_voral_mex() builds both MEX files into the current folder.
+%   build_voral_mex() builds the three MEX files into the current folder.
 %   build_voral_mex(OUTDIR) builds them into OUTDIR (created if needed) and
 %   copies the functions' help files beside them; addpath(OUTDIR) makes them
 %   callable. Options, as name-value pairs:
@@ -341,8 +341,13 @@ function targets = targetSources(root)
       floorExtra{end + 1} = file; %#ok<AGROW>
     end
   end
+  % The MEX files of classifier/ share its sources but for the gateways.
+  classifier = sourcesIn(root, 'classifier');
+  gateway = ~cellfun(@isempty, regexp(classifier, '_gateway\.cpp$', 'once'));
+  shared = [classifier(~gateway), bridge, sourcesIn(root, 'engine')];
   targets = {
-    'VORAL_classifier', [sourcesIn(root, 'classifier'), bridge, sourcesIn(root, 'engine')]
+    'VORAL_classifier', [{fullfile(root, 'classifier', 'VORAL_classifier_gateway.cpp')}, shared]
+    'VORAL_statistic', [{fullfile(root, 'classifier', 'VORAL_statistic_gateway.cpp')}, shared]
     'liftfloor', [sourcesIn(root, 'floorclamp'), bridge, floorExtra]
   };
 end

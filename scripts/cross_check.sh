@@ -24,7 +24,7 @@
 #              target must find it missing, and the emulator must fault on
 #              what the model lacks; the heaviest sweeps left out
 #                                                     (build-x86-models/)
-#   mingw      every source of both MEX files compiled for 64-bit Windows
+#   mingw      every source of the MEX files compiled for 64-bit Windows
 #              with -Wall -Wextra -Werror; each gateway exports mexFunction
 #                                                         (build-mingw/)
 #   mingw-runtime
@@ -32,7 +32,7 @@
 #              MATLAB's and Octave's mex for MinGW-w64, in each host's order
 #              and against import libraries named as each names them, by
 #              the posix-thread compiler: it imports no runtime DLL of
-#              MinGW-w64 and exports only mexFunction; then both MEX files
+#              MinGW-w64 and exports only mexFunction; then the MEX files
 #              built so, as each host's mex builds them, against the
 #              MinGW-w64 core (below), and those of MATLAB's link called by
 #              the stand-in host under Wine (tests/cross/check_mingw_runtime.sh)
@@ -42,7 +42,7 @@
 #                        references nothing of TBB, IPP, ITT, OpenMP, OpenGL
 #                        or LAPACK                    (build-opencv/, cached:
 #                        a second run downloads and builds nothing)
-#   core-build-script    both MEX files built against it by build_voral_mex
+#   core-build-script    the MEX files built against it by build_voral_mex
 #                        in Octave, from and into folders whose names hold
 #                        spaces; they need only the C runtime (readelf -d),
 #                        export only mexFunction and give the CMake build's
@@ -54,7 +54,7 @@
 #                        tests (the exhaustive logarithm check, which does
 #                        not involve OpenCV, left to the other builds)
 #                                                     (build-opencv-cmake/)
-#   core-mingw           the core built with MinGW-w64; both MEX DLLs linked
+#   core-mingw           the core built with MinGW-w64; the MEX DLLs linked
 #                        against it, the MinGW runtime linked in, and against
 #                        import libraries of the MEX API (cmake/mex_api/*.def):
 #                        they import only libmx.dll, libmex.dll and Windows'
@@ -213,8 +213,10 @@ if $core_ok; then
       "addpath('$spaced/scripts'); build_voral_mex('$out', 'OpenCVCore', '$core');") >"$log" 2>&1; then
     verdict core-build-script FAIL "build_voral_mex failed ($log)"
     show_log "$log"
-  elif ! { bash "$root/tests/check_needed.sh" "$out/VORAL_classifier.mex" "$out/liftfloor.mex" &&
+  elif ! { bash "$root/tests/check_needed.sh" "$out/VORAL_classifier.mex" "$out/VORAL_statistic.mex" \
+             "$out/liftfloor.mex" &&
            bash "$root/tests/check_exports.sh" "$out/VORAL_classifier.mex" &&
+           bash "$root/tests/check_exports.sh" "$out/VORAL_statistic.mex" &&
            bash "$root/tests/check_exports.sh" "$out/liftfloor.mex"; } >>"$log" 2>&1; then
     verdict core-build-script FAIL "more than the C runtime needed, or more than mexFunction exported ($log)"
     show_log "$log" 8
@@ -227,7 +229,7 @@ if $core_ok; then
     verdict core-build-script FAIL "linked as by MATLAB's mex against the core ($log)"
     show_log "$log"
   else
-    verdict core-build-script PASS "both MEX files need only $(readelf -d "$out/liftfloor.mex" |
+    verdict core-build-script PASS "the MEX files need only $(readelf -d "$out/liftfloor.mex" |
       sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')and agree with the CMake build, also as MATLAB links them ($((SECONDS - t0)) s)"
   fi
   rm -rf "$(dirname "$spaced")"
@@ -238,8 +240,8 @@ if $core_ok; then
   dir=$root/build-opencv-cmake
   if configure_and_build core-cmake "$dir" -S "$root" -DVORAL_MEX=ON -DVORAL_BUILD_BENCHMARKS=OFF \
       -DVORAL_OPENCV_CORE_DIR="$core"; then
-    if ! bash "$root/tests/check_needed.sh" "$dir/mex/VORAL_classifier.mex" "$dir/mex/liftfloor.mex" \
-        >"$dir/needed.log" 2>&1; then
+    if ! bash "$root/tests/check_needed.sh" "$dir/mex/VORAL_classifier.mex" \
+        "$dir/mex/VORAL_statistic.mex" "$dir/mex/liftfloor.mex" >"$dir/needed.log" 2>&1; then
       verdict core-cmake FAIL "the MEX files need more than the C runtime"
       show_log "$dir/needed.log" 6
     elif run_tests core-cmake "$dir" --timeout 900 -E '^logf_exhaustive$'; then
@@ -284,7 +286,7 @@ else
       -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" -DVORAL_OPENCV_CORE_DIR="$mingw_core" \
       -DVORAL_OPENCV_INCLUDE_DIRS="$mingw_core/include"; then
     if ! bash "$root/tests/cross/check_dll_imports.sh" "$dir/VORAL_classifier.mexw64" \
-        "$dir/liftfloor.mexw64" >"$dir/imports.log" 2>&1; then
+        "$dir/VORAL_statistic.mexw64" "$dir/liftfloor.mexw64" >"$dir/imports.log" 2>&1; then
       verdict core-mingw FAIL "the MEX DLLs import or export more than they may"
       show_log "$dir/imports.log" 10
     elif ! (cd "$dir" && "$wine" ./voral_mex_host.exe "Z:$dir") \
@@ -548,7 +550,7 @@ if $x86_ok; then
         skipped_tests=$((skipped_tests + ${s:-0}))
       done
     done
-    golden=$(cat "$x86_dir/$target.classifier_tests".*.log | grep -c '^\[       OK \] GoldenResults\.' || true)
+    golden=$(cat "$x86_dir/$target.classifier_tests".*.log | grep -cE '^\[       OK \] (GoldenResults\.|BlockStatistic\.GoldenHash)' || true)
     picks=$(cat "$x86_dir/$target.dispatch_choice_tests".*.log | grep '^dispatch: ' || true)
     if [ ${#problems[@]} -gt 0 ]; then
       verdict "x86-$target" FAIL "under qemu-x86_64 -cpu $cpu: $(printf '%s; ' "${problems[@]}")see $x86_dir/$target.*.log"
@@ -574,10 +576,11 @@ t0=$SECONDS
 dir=$root/build-mingw
 if configure_and_build mingw "$dir" -S "$root/tests/cross/mex_compile" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake"; then
-  expected=$(($(cat "$dir/VORAL_classifier.sources") + $(cat "$dir/liftfloor.sources")))
+  expected=$(($(cat "$dir/VORAL_classifier.sources") + $(cat "$dir/VORAL_statistic.sources") +
+    $(cat "$dir/liftfloor.sources")))
   objects=$(find "$dir/CMakeFiles" -name '*.obj' | wc -l)
   exports_ok=true
-  for gateway in VORAL_classifier_gateway liftfloor_gateway; do
+  for gateway in VORAL_classifier_gateway VORAL_statistic_gateway liftfloor_gateway; do
     obj=$(find "$dir/CMakeFiles" -name "$gateway.cpp.obj" -print -quit)
     # The linker directives of the object name the DLL's exports.
     rm -f "$fixture/drectve"
@@ -599,7 +602,7 @@ if configure_and_build mingw "$dir" -S "$root/tests/cross/mex_compile" \
 fi
 
 # MinGW-w64: build_voral_mex's link flags, as each host's mex links; with
-# the MinGW-w64 core, both MEX files, and the stand-in host under Wine.
+# the MinGW-w64 core, the MEX files, and the stand-in host under Wine.
 t0=$SECONDS
 log=$root/build-mingw/runtime_link.log
 mkdir -p "$root/build-mingw"
@@ -612,7 +615,7 @@ fi
 if VORAL_MEX_HOST=$host_exe WINE=$wine bash "$root/tests/cross/check_mingw_runtime.sh" "$root" octave \
     "${core_args[@]}" >"$log" 2>&1; then
   what="the gateway alone (no MinGW-w64 core)"
-  if $mingw_core_ok; then what="both MEX files against the core"; fi
+  if $mingw_core_ok; then what="the MEX files against the core"; fi
   if [ -n "$host_exe" ]; then what="$what, called under Wine by the stand-in host"; fi
   verdict mingw-runtime PASS "$(sed -n 's/^gateway_matlab.mexw64 imports: /MATLAB: /p' "$log"); $(sed -n \
     's/^gateway_octave.mexw64 imports: /Octave: /p' "$log"); only mexFunction exported; $what ($((SECONDS - t0)) s)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing of the main set of packages only
-# (scripts/setup.sh without --tests), builds both MEX functions (and the
+# (scripts/setup.sh without --tests), builds the MEX functions (and the
 # Octave package; no tests, no benchmarks: scripts/build.sh), and runs the
 # demonstration in Octave. Pictures go to out/demo (or the folder given).
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Links both MEX files as MATLAB's mex does on Linux: MATLAB's compiler and
+# Links the MEX files as MATLAB's mex does on Linux: MATLAB's compiler and
 # linker command lines and default flags, its own version script (exporting
 # mexFunction and mexfilerequiredapiversion) and version record, with the
 # arguments that build_voral_mex gives MATLAB appended, and no version script
@@ -33,14 +33,16 @@ run "
 mkdir -p "$work/mex"
 echo "compiling $(wc -l <"$work/compile.txt") files, then linking $(wc -l <"$work/link.txt") MEX files, as MATLAB's mex does"
 (cd "$work" && xargs -d '\n' -P "$(nproc)" -I{} bash -c {} <compile.txt && xargs -d '\n' -I{} bash -c {} <link.txt)
-for mex in VORAL_classifier liftfloor; do
+for mex in VORAL_classifier VORAL_statistic liftfloor; do
   bash "$root/tests/check_exports.sh" "$work/mex/$mex.mex" mexFunction mexfilerequiredapiversion
 done
-bash "$root/tests/check_abi_versions.sh" "$work/mex/VORAL_classifier.mex" "$work/mex/liftfloor.mex"
+bash "$root/tests/check_abi_versions.sh" "$work/mex/VORAL_classifier.mex" "$work/mex/VORAL_statistic.mex" \
+  "$work/mex/liftfloor.mex"
 if [ -n "${4:-}" ]; then
   # Octave's interpreter library stands in for MATLAB's libmx and libmex.
   octinterp=$(readelf -d "$(mkoctfile -p OCTLIBDIR)/liboctinterp.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')
-  bash "$root/tests/check_needed.sh" --host "$octinterp" "$work/mex/VORAL_classifier.mex" "$work/mex/liftfloor.mex"
+  bash "$root/tests/check_needed.sh" --host "$octinterp" "$work/mex/VORAL_classifier.mex" \
+    "$work/mex/VORAL_statistic.mex" "$work/mex/liftfloor.mex"
 fi
 bash "$root/tests/compare_with_cmake_build.sh" "$mexdir" "$work/mex" "$octave"
 echo "MEX files linked as by MATLAB load and agree with the CMake build"

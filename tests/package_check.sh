@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Octave package into a temporary prefix with pkg, loads it,
-# calls both functions (and their help), and uninstalls it. The install has
+# calls the functions (and their help), and uninstalls it. The install has
 # package lists of its own (pkg prefix, local_list, global_list all in the
 # temporary folder), so that a voral the user installed, locally or globally,
 # neither gets in its way nor is touched by it: the user's and the global
@@ -55,6 +55,10 @@ HOME="$prefix" run "
   pkg load voral;
   assert (! isempty (strfind (which ('VORAL_classifier'), '$prefix')));
   assert (isequal (VORAL_classifier ([1 1; 1 4], 2, 0.9), logical ([1 1; 1 0])));
+  assert (! isempty (strfind (which ('VORAL_statistic'), '$prefix')));
+  S = VORAL_statistic ([1 1; 1 4], 2);
+  assert (isa (S, 'single') && all (isnan (S([1 2 3]))) && S(2, 2) >= 0.8 && S(2, 2) < 0.9);
+  assert (! isempty (strfind (evalc ('help VORAL_statistic'), 'S = VORAL_statistic(IMAGE, N)')));
   assert (isequal (liftfloor ([0 0.5; -3 2]), [0.0625 0.5; 0.0625 2]));
   assert (! isempty (strfind (evalc ('help liftfloor'), 'B = liftfloor(A)')));
   assert (! isempty (strfind (which ('VORAL_threshold'), '$prefix')));

@@ -17,7 +17,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The main set: building both MEX files and the Octave package, and the
+# The main set: building the MEX files and the Octave package, and the
 # demonstration. The test set: all the rest of what the suite needs.
 main_set=(build-essential cmake libopencv-core-dev libxsimd-dev octave liboctave-dev)
 test_set=(googletest libgtest-dev libbenchmark-dev libopencv-imgproc-dev clang libclang-rt-14-dev lld

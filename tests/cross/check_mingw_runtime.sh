@@ -17,7 +17,7 @@
 # (tests/cross/runtime_fixture.cpp) is known to need each of them.
 #
 # With CORE_DIR, a self-contained OpenCV core built by the same compiler,
-# both MEX files are then built as each host's mex builds them from
+# the MEX files are then built as each host's mex builds them from
 # build_voral_mex's dry run with 'OpenCVCore' (tests/cross/mingw_mex_commands.m)
 # and held to the same imports and exports; with VORAL_MEX_HOST, the
 # stand-in host's voral_mex_host.exe (tests/cross/wine_host) beside its
@@ -173,7 +173,7 @@ if [ -z "$core" ] || [ "$status" -ne 0 ]; then
   exit $status
 fi
 
-# Both MEX files, built by each host's commands against the core. xsimd's
+# The MEX files, built by each host's commands against the core. xsimd's
 # headers alone: /usr/include itself would shadow the target's.
 mkdir -p "$work/xsimd include"
 ln -s /usr/include/xsimd "$work/xsimd include/xsimd"
@@ -224,5 +224,5 @@ if [ "$status" -eq 0 ] && [ -n "${VORAL_MEX_HOST:-}" ]; then
     echo "the stand-in host under Wine: $(grep -c '^ok:' "$work/host.log") checks hold for the MEX files of MATLAB's link"
   fi
 fi
-[ "$status" -eq 0 ] && echo "both MEX files, built as each host builds them against the core, import no runtime DLL of MinGW-w64"
+[ "$status" -eq 0 ] && echo "the MEX files, built as each host builds them against the core, import no runtime DLL of MinGW-w64"
 exit $status

@@ -1,9 +1,16 @@
-// Fuzzes the classification: image shape, N, threshold and every value come
-// from the input. The mask of every kernel variant, and of the plain path,
-// must equal a per-block reference; the sanitizers watch every access.
+// Fuzzes the classification and the block statistic: image shape, N,
+// threshold and every value come from the input. The mask of every kernel
+// variant, and of the plain path, must equal a per-block reference; the
+// statistic of every variant must give the plain path's bits (NaN as NaN),
+// and S >= threshold the mask at every block position, the border NaN; the
+// sanitizers watch every access.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "../cpp/classify_reference.h"
+#include "classifier/block_statistic.h"
+#include "classifier/block_statistic_testing.h"
 #include "classifier/classify_homogeneity.h"
 #include "classifier/classify_homogeneity_testing.h"
 #include "fuzz_input.h"
@@ -27,6 +34,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mask = uchar(7);
     classifyHomogeneityWith(image, mask, N, threshold, 0, 1, kernels);
     FUZZ_CHECK(cv::countNonZero(mask != expected) == 0);
+  }
+
+  cv::Mat_<float> S;
+  computeBlockStatisticPlain(image, S, N);
+  const int h = N / 2;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const bool inside = r >= h && c >= h && r - h + N <= rows && c - h + N <= cols;
+      if (inside) {
+        FUZZ_CHECK((S(r, c) >= threshold ? 1 : 0) == expected(r, c));
+      } else {
+        FUZZ_CHECK(std::isnan(S(r, c)));
+      }
+    }
+  for (const BlockKernels& kernels : runnableBlockKernels()) {
+    cv::Mat_<float> got;
+    computeBlockStatisticWith(image, got, N, kernels);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        const bool bothNaN = std::isnan(got(r, c)) && std::isnan(S(r, c));
+        FUZZ_CHECK(bothNaN || std::memcmp(&got(r, c), &S(r, c), sizeof(float)) == 0);
+      }
   }
   return 0;
 }

@@ -1,13 +1,18 @@
 function result = hostile_case (k)
-  % HOSTILE_CASE  The table of hostile inputs for both functions. With no
+  % HOSTILE_CASE  The table of hostile inputs for the MEX functions. With no
   % argument, returns the number of cases; hostile_case(K) runs case K and
   % raises an error unless it gives its documented result or error. The sweep
   % runs every case in its own Octave, so that a crash fails only that case.
   C = "ToolboxKestro:ZELM:VORAL_classifier";
   L = "ToolboxKestro:ZELM:liftfloor";
+  S = "ToolboxKestro:ZELM:VORAL_statistic";
   notDouble = {"error", "", "The array must be double"};
   img = rand (6, 7) + 0.5;
   ref3 = @(r) isequal (r, VORAL_classifier (img, 3, 0.1));
+  sref3 = @(r) isa (r, "single") && isequaln (r, VORAL_statistic (img, 3));
+  % A statistic of single precision whose block positions hold v, NaN elsewhere.
+  sinner = @(r, v) isa (r, "single") && isequaln (r(2:end-1, 2:end-1), v * ones (size (r) - 2, "single")) ...
+                   && all (isnan (r([1 end], :)(:))) && all (isnan (r(:, [1 end])(:)));
   inner = @(r, v) islogical (r) && all (all (r(2:end-1, 2:end-1) == v)) ...
                   && all (r([1 end], :)(:)) && all (r(:, [1 end])(:));
   single_of = @(x) @(r) isa (r, "double") && isequal (size (r), size (x)) ...
@@ -21,12 +26,18 @@ function result = hostile_case (k)
     x = cast (img, cls{1});
     cases(end+1, :) = add (["classifier image " cls{1}], @VORAL_classifier, {x, 3, 0}, 1, notDouble);
     cases(end+1, :) = add (["liftfloor " cls{1}], @liftfloor, {x}, 1, notDouble);
+    cases(end+1, :) = add (["statistic image " cls{1}], @VORAL_statistic, {x, 3}, 1, notDouble);
   end
   for other = {{"logical", img > 1}, {"char", "abcdefgh"}, {"cell", {img}}, ...
                {"struct", struct("a", img)}, {"function handle", @sin}}
     cases(end+1, :) = add (["classifier image " other{1}{1}], @VORAL_classifier, {other{1}{2}, 3, 0}, 1, notDouble);
     cases(end+1, :) = add (["liftfloor " other{1}{1}], @liftfloor, {other{1}{2}}, 1, notDouble);
+    cases(end+1, :) = add (["statistic image " other{1}{1}], @VORAL_statistic, {other{1}{2}, 3}, 1, notDouble);
   end
+  cases(end+1, :) = add ("statistic sparse", @VORAL_statistic, {sparse(img), 3}, 1, ...
+                         {"error", "", "The array must be full, not sparse"});
+  cases(end+1, :) = add ("statistic complex", @VORAL_statistic, {img + 1i, 3}, 1, ...
+                         {"error", "", "The array must be real, not complex"});
   cases(end+1, :) = add ("classifier sparse", @VORAL_classifier, {sparse(img), 3, 0}, 1, ...
                          {"error", "", "The array must be full, not sparse"});
   cases(end+1, :) = add ("liftfloor sparse", @liftfloor, {sparse([0 1; 2 0])}, 1, ...
@@ -41,6 +52,9 @@ function result = hostile_case (k)
   cases(end+1, :) = add ("classifier N-D", @VORAL_classifier, {nd, 3, 0.1}, 1, ...
                          @(r) islogical (r) && isequal (size (r), [4 15]) ...
                               && isequal (r, VORAL_classifier (reshape (nd, 4, 15), 3, 0.1)));
+  cases(end+1, :) = add ("statistic N-D", @VORAL_statistic, {nd, 3}, 1, ...
+                         @(r) isa (r, "single") && isequal (size (r), [4 15]) ...
+                              && isequaln (r, VORAL_statistic (reshape (nd, 4, 15), 3)));
   cases(end+1, :) = add ("liftfloor N-D", @liftfloor, {cat(3, [0 1], [2 -1])}, 1, ...
                          @(r) isequal (r, [0.25 1 2 0.25]));
 
@@ -49,6 +63,8 @@ function result = hostile_case (k)
     z = zeros (sz{1});
     cases(end+1, :) = add (["classifier empty " mat2str(sz{1})], @VORAL_classifier, {z, 2, 0}, 1, ...
                            {"error", C, "The image is not valid"});
+    cases(end+1, :) = add (["statistic empty " mat2str(sz{1})], @VORAL_statistic, {z, 2}, 1, ...
+                           {"error", S, "The image is not valid"});
     want = [size(z, 1), prod(size(z)(2:end))];
     cases(end+1, :) = add (["liftfloor empty " mat2str(sz{1})], @liftfloor, {z}, 1, ...
                            @(r) isa (r, "double") && isempty (r) && isequal (size (r), want));
@@ -63,6 +79,7 @@ function result = hostile_case (k)
   % More rows or columns than an image can hold (empty, so that they fit in memory).
   tooLarge = {"error", "", "The array must have fewer than 2^31 rows and columns"};
   cases(end+1, :) = add ("classifier 2^31 rows", @VORAL_classifier, {zeros(2^31, 0), 2, 0}, 1, tooLarge);
+  cases(end+1, :) = add ("statistic 2^31 rows", @VORAL_statistic, {zeros(2^31, 0), 2}, 1, tooLarge);
   cases(end+1, :) = add ("liftfloor 2^31 rows", @liftfloor, {zeros(2^31, 0)}, 1, tooLarge);
   cases(end+1, :) = add ("liftfloor 2^32 columns", @liftfloor, {zeros(0, 2^32)}, 1, tooLarge);
 
@@ -73,6 +90,14 @@ function result = hostile_case (k)
     x = s{1}{2} * ones (6);
     cases(end+1, :) = add (["classifier all " s{1}{1}], @VORAL_classifier, {x, 3, 0.5}, 1, ...
                            @(r) inner (r, s{1}{3}));
+  end
+  % The statistic of the same images: NaN where the classifier's decision is
+  % undefined, -Inf where the squares underflow, +Inf where they overflow.
+  for s = {{"NaN", NaN, NaN}, {"+Inf", Inf, NaN}, {"-Inf", -Inf, NaN}, {"-0", -0, NaN}, ...
+           {"subnormal", 1e-40, -Inf}, {"double subnormal", 1e-310, NaN}, {"huge", 1e30, Inf}}
+    x = s{1}{2} * ones (6);
+    cases(end+1, :) = add (["statistic all " s{1}{1}], @VORAL_statistic, {x, 3}, 1, ...
+                           @(r) sinner (r, s{1}{3}));
   end
   for s = {NaN, Inf, -Inf, -0, 1e-310}
     x = s{1} * ones (3, 4);
@@ -93,6 +118,14 @@ function result = hostile_case (k)
            {"empty int", int8([]), {"error", C, msgN}}, {"cell", {3}, {"error", C, msgN}}, ...
            {"struct", struct("n", 3), {"error", C, msgN}}, {"handle", @(x) 3, {"error", C, msgN}}}
     cases(end+1, :) = add (["classifier N " n{1}{1}], @VORAL_classifier, {img, n{1}{2}, 0.1}, 1, n{1}{3});
+    % The statistic reads N as the classifier does, with its own identifier.
+    expect = n{1}{3};
+    if (iscell (expect))
+      expect{2} = S;
+    else
+      expect = sref3;
+    end
+    cases(end+1, :) = add (["statistic N " n{1}{1}], @VORAL_statistic, {img, n{1}{2}}, 1, expect);
   end
 
   % Thresholds.
@@ -110,6 +143,10 @@ function result = hostile_case (k)
   cases(end+1, :) = add ("classifier four inputs", @VORAL_classifier, {img, 3, 0, 0}, 1, {"error", C, "Three inputs required."});
   cases(end+1, :) = add ("classifier no output", @VORAL_classifier, {img, 3, 0}, 0, {"error", C, "One output required."});
   cases(end+1, :) = add ("classifier two outputs", @VORAL_classifier, {img, 3, 0}, 2, {"error", C, "One output required."});
+  cases(end+1, :) = add ("statistic no input", @VORAL_statistic, {}, 1, {"error", S, "Two inputs required."});
+  cases(end+1, :) = add ("statistic three inputs", @VORAL_statistic, {img, 3, 0}, 1, {"error", S, "Two inputs required."});
+  cases(end+1, :) = add ("statistic no output", @VORAL_statistic, {img, 3}, 0, {"error", S, "One output required."});
+  cases(end+1, :) = add ("statistic two outputs", @VORAL_statistic, {img, 3}, 2, {"error", S, "One output required."});
   cases(end+1, :) = add ("liftfloor no input", @liftfloor, {}, 1, {"error", L, "One input required."});
   cases(end+1, :) = add ("liftfloor two inputs", @liftfloor, {1, 2}, 1, {"error", L, "One input required."});
   cases(end+1, :) = add ("liftfloor no output", @liftfloor, {1}, 0, {"error", L, "One output required."});

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# An allocation that fails inside either function is reported as an error,
-# and the Octave session goes on: the classifier's own allocations with the
-# function's identifier, the result array of liftfloor (its only allocation)
-# by the host that creates it.
+# An allocation that fails inside a function is reported as an error, and
+# the Octave session goes on: the classifier's and the statistic's own
+# allocations with the function's identifier, the result array of liftfloor
+# (its only allocation) by the host that creates it.
 # Runs Octave with its address space limited to 1.8 GiB.
 set -euo pipefail
 octave=$1
@@ -18,6 +18,13 @@ ulimit -v $((1800 * 1024))
     assert (e.identifier, 'ToolboxKestro:ZELM:VORAL_classifier');
     assert (e.message, 'VORAL_classifier: Out of memory: the array is too large for this function.');
   end
+  try
+    S = VORAL_statistic (x, 2);
+    error ('no error from the statistic');
+  catch e
+    assert (e.identifier, 'ToolboxKestro:ZELM:VORAL_statistic');
+    assert (e.message, 'VORAL_statistic: Out of memory: the array is too large for this function.');
+  end
   clear x;
   y = zeros (1.5e8, 1);   % 1.2 GB: a result of the same size does not fit beside it
   try
@@ -30,5 +37,6 @@ ulimit -v $((1800 * 1024))
   clear y;
   assert (isequal (VORAL_classifier ([1 1; 1 4], 2, 0.9), logical ([1 1; 1 0])));
   assert (isequal (liftfloor ([0 1]), [0.25 1]));
-  disp ('both functions reported the failed allocation and still work');
+  assert (isa (VORAL_statistic ([1 1; 1 4], 2), 'single'));
+  disp ('every function reported the failed allocation and still works');
 "

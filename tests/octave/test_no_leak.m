@@ -5,14 +5,20 @@ function test_no_leak ()
   img(5, 5) = 0;
   for k = 1:200   % let the allocator settle
     m = VORAL_classifier (img, 5, 0.5);
+    S = VORAL_statistic (img, 5);
     b = liftfloor (img);
   end
   before = resident_kib ();
   for k = 1:calls
     m = VORAL_classifier (img, 3 + mod (k, 5), 0.5);
+    S = VORAL_statistic (img, 3 + mod (k, 5));
     b = liftfloor (img);
     try
       m = VORAL_classifier (img, 100, 0.5);   % refused after the image was converted
+    catch
+    end
+    try
+      S = VORAL_statistic (img, 100);
     catch
     end
   end

@@ -11,6 +11,7 @@ function test_no_threads ()
   before = threads ();
   for k = 1:3
     m = VORAL_classifier (x, 7, 0.5);
+    S = VORAL_statistic (x, 7);
     b = liftfloor (A);
   end
   after = threads ();

@@ -1,6 +1,8 @@
 function test_soak ()
-  % 100,000 iterations with random shapes and contents, each calling both
-  % functions: no error but the documented ones, and resident memory flat.
+  % 100,000 iterations with random shapes and contents, each calling every
+  % MEX function: no error but the documented ones, the statistic's
+  % S >= single(t) with the border set the classifier's mask, and resident
+  % memory flat.
   iterations = 100000;
   rand ("seed", 99);
   allowed = {"The image is not valid", "The parameter 'N' is not set correctly"};
@@ -28,6 +30,12 @@ function test_soak ()
     try
       m = VORAL_classifier (x, N, t);
       assert (islogical (m) && isequal (size (m), [rows cols]));
+      S = VORAL_statistic (x, N);
+      n = fix (N); h = floor (n / 2);
+      mask = S >= single (t);
+      mask([1:h, end-n+2+h:end], :) = true;
+      mask(:, [1:h, end-n+2+h:end]) = true;
+      assert (isa (S, "single") && isequal (mask, m), "iteration %d: the statistic disagrees", k);
     catch e
       msg = regexprep (e.message, '^VORAL_classifier: ', '');
       if (! any (strcmp (msg, allowed)))
@@ -40,6 +48,6 @@ function test_soak ()
   end
   after = resident_kib ();
   printf ("soak: %d iterations (%d calls), %d documented errors; resident memory %d KiB -> %d KiB (%+d KiB)\n", ...
-          iterations, 2 * iterations, errors, before, after, after - before);
+          iterations, 3 * iterations, errors, before, after, after - before);
   assert (after - before < 8192, "resident memory grew by more than 8 MiB");
 end
