@@ -18,8 +18,11 @@
 
 #include <opencv2/core.hpp>
 
+#include "bridge/column_major_floats.h"
 #include "bridge/column_major_mask.h"
+#include "classifier/block_statistic.h"
 #include "classifier/classify_homogeneity.h"
+#include "engine/float_row_sink.h"
 #include "engine/row_sink.h"
 #include "floorclamp/floor_rule.h"
 #include "floorclamp/min_positive_exponent.h"
@@ -70,7 +73,26 @@ class MaskBuffer final : public RowSink {
   uint8_t* data;
 };
 
-py::array classify(const py::array& image, int N, double threshold) {
+// The rows of a C-ordered float image that the caller allocated.
+class FloatBuffer final : public FloatRowSink {
+ public:
+  FloatBuffer(float* data, int rows, int cols) : FloatRowSink(rows, cols), data(data) {}
+  float* row(int r) override { return data + static_cast<std::size_t>(r) * cols; }
+
+ private:
+  float* data;
+};
+
+// A 2-D float64 or float32 image and a block side checked as the MEX
+// gateways check them, read in place; whether it is column-major (Fortran
+// order), which gives a column-major result through the bridge's banded
+// transposes as in the MEX call (any other layout a row-major one).
+struct CheckedImage {
+  StridedArray in;
+  bool columnMajor;
+};
+
+CheckedImage checkedImage(const py::array& image, int N) {
   const Element element = elementOf(image, "image");
   if (image.ndim() != 2) {
     throw py::value_error("The argument 'image' must be 2-D, not " + std::to_string(image.ndim()) +
@@ -82,19 +104,49 @@ py::array classify(const py::array& image, int N, double threshold) {
   }
   if (N < 2) throw py::value_error("The parameter 'N' is not set correctly");
   if (rows < N || cols < N) throw py::value_error("The image is not valid");
-
   const StridedArray in{image.data(),     static_cast<int>(rows), static_cast<int>(cols),
                         image.strides(0), image.strides(1),       element == Element::float64};
-  // A column-major image (Fortran order) gives a column-major mask, through
-  // the bridge's banded transposes as in the MEX call; any other a
-  // row-major one.
   const bool columnMajor = StridedRows::modeOf(in) == StridedRows::Mode::columnBands &&
                            (image.flags() & py::array::f_style) != 0;
-  const std::size_t bytes = sizeof(bool);
-  py::array_t<bool> mask(std::vector<py::ssize_t>{rows, cols},
-                         columnMajor
-                             ? std::vector<py::ssize_t>{static_cast<py::ssize_t>(bytes), rows}
-                             : std::vector<py::ssize_t>{cols, static_cast<py::ssize_t>(bytes)});
+  return {in, columnMajor};
+}
+
+// A new rows-by-cols array of T, column-major or row-major.
+template <class T>
+py::array_t<T> newImage(const StridedArray& in, bool columnMajor) {
+  const py::ssize_t rows = in.rows, cols = in.cols;
+  const py::ssize_t bytes = sizeof(T);
+  return py::array_t<T>(std::vector<py::ssize_t>{rows, cols},
+                        columnMajor ? std::vector<py::ssize_t>{bytes, rows * bytes}
+                                    : std::vector<py::ssize_t>{cols * bytes, bytes});
+}
+
+py::array statistic(const py::array& image, int N) {
+  const CheckedImage checked = checkedImage(image, N);
+  const StridedArray& in = checked.in;
+  py::array_t<float> S = newImage<float>(in, checked.columnMajor);
+  float* out = S.mutable_data();
+  {
+    py::gil_scoped_release unlocked;
+    coreCall([&] {
+      StridedRows source(in);
+      if (checked.columnMajor) {
+        ColumnMajorFloats sink(out, in.rows, in.cols);
+        computeBlockStatistic(source, sink, N);
+      } else {
+        FloatBuffer sink(out, in.rows, in.cols);
+        computeBlockStatistic(source, sink, N);
+      }
+    });
+  }
+  return std::move(S);
+}
+
+py::array classify(const py::array& image, int N, double threshold) {
+  const CheckedImage checked = checkedImage(image, N);
+  const StridedArray& in = checked.in;
+  const bool columnMajor = checked.columnMajor;
+  py::array_t<bool> mask = newImage<bool>(in, columnMajor);
   uint8_t* out = reinterpret_cast<uint8_t*>(mask.mutable_data());
   const float t = static_cast<float>(threshold);
   {
@@ -254,8 +306,7 @@ PYBIND11_MODULE(_voral, m) {
   m.def("raise_to_floor", &raiseToFloorCall, py::arg("A"), py::arg("floor"),
         "A new array of A's shape, dtype and order: max(floor, float32(a)) for every element "
         "(floor rounded to float32; -inf raises nothing).");
-  // voral.statistic(image, N), the block statistic as a float32 image with a
-  // NaN border, is bound here once the core's computeBlockStatistic lands in
-  // classifier/: the same image checks as classify, a float32 result of the
-  // image's shape, the GIL released around the call.
+  m.def("statistic", &statistic, py::arg("image"), py::arg("N"),
+        "The block statistic of a 2-D float64 or float32 array, float32 with a NaN border "
+        "(see voral.statistic).");
 }

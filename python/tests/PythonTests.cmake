@@ -19,6 +19,7 @@ if(VORAL_SANITIZE)
   list(APPEND _voral_py_env LD_PRELOAD=${VORAL_ASAN_RUNTIME} ASAN_OPTIONS=detect_leaks=0)
   set(_voral_py_tests ${CMAKE_CURRENT_LIST_DIR}/test_golden.py
                       ${CMAKE_CURRENT_LIST_DIR}/test_classify.py
+                      ${CMAKE_CURRENT_LIST_DIR}/test_statistic.py
                       ${CMAKE_CURRENT_LIST_DIR}/test_liftfloor.py)
 else()
   file(GLOB _voral_py_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_*.py)
