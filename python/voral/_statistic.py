@@ -15,12 +15,14 @@ def statistic(image, N):
 
         voral.classify(image, N, t) == (S >= numpy.float32(t))
 
-    bit for bit; the border that no block reaches is NaN here and True in
-    the mask (so are positions whose block holds a negative value, NaN or
-    an infinity: NaN here, False in the mask). S differs from the
-    single-precision difference of the two means by at most one unit in the
-    last place. The value of the block whose top-left element is (i, j)
-    lands at (i + N // 2, j + N // 2).
+    bit for bit. The border that no block reaches is NaN here and True in
+    the mask; a block that holds a negative value, NaN or an infinity also
+    gives NaN here, and False in the mask (S >= t is False for a NaN S).
+    The classifier forms D = log(sum(x**2)) - 2 * sum(log(x)) / N**2 in
+    single precision; S differs from D - log(N * N) rounded by at most half
+    a unit in the last place of D, or one of S where that is larger. The
+    value of the block whose top-left element is (i, j) lands at
+    (i + N // 2, j + N // 2).
 
     Parameters
     ----------
