@@ -91,6 +91,11 @@ function check_readme (root)
   functions = tempname ();
   mkdir (functions);
   scenes = struct ();
+  % Octave's parallel package reads memory it has freed in its own exit
+  % handler, which AddressSanitizer (preloaded in the sanitizer build)
+  % reports after every parcellfun: there the many-scenes blocks are left
+  % to the other builds.
+  sanitized = ! isempty (strfind (getenv ("LD_PRELOAD"), "libasan"));
   unwind_protect
     cd (root);
     addpath (functions);
@@ -116,6 +121,9 @@ function check_readme (root)
         continue;
       end
       rand ("seed", 1); randn ("seed", 1); randg ("seed", 1);
+      if (sanitized && ! isempty (regexp (code, 'parcellfun|(^|\n)parfor ', "once")))
+        continue;
+      end
       if (! isempty (regexp (code, '(^|\n)parfor ', "once")))
         % MATLAB's loop over the scenes, on the variables of the block
         % before it (Octave runs parfor as an ordinary loop): the same
