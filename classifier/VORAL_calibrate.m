@@ -162,25 +162,24 @@ if ~homogeneous
            'edges, targets or texture']);
 end
 
-% The intensity autocorrelation at the block's lags.
+% The intensity autocorrelation of the patch, and a field kernel that
+% reproduces it.
 n = N^2;
-K = N - 1;
-[rho, rhoSE] = intensityCorrelation(P, K);
-kept = rho;
-kept(abs(rho) < 3 * rhoSE) = 0;                 % within the estimate's noise
-kept(K + 1, K + 1) = 1;
-kept = max(kept, 0);                            % Gaussian speckle has none below 0
-area = sum(kept(:));
+[rho, rhoSE] = intensityCorrelation(P, 16);
+neighbour = [rho(18, 17), rho(17, 18)];
 blocks = floor(rows / N) * floor(cols / N);
 positions = (rows - N + 1) * (cols - N + 1);
-looksSE = looksSE * sqrt(area);
-
-% The cumulants' ratios, correlated to independent, from simulation.
-if nnz(kept) == 1
+near = rho(16:18, 16:18);
+if max(abs(near([1:4, 6:9]))) < 4 * rhoSE(17, 17)
+  kernel = 1;                                   % no correlation to speak of
   ratio = [1 1 1];
 else
-  ratio = simulatedRatios(kept, N, L);
+  kernel = fieldKernel(rho, rhoSE);
+  ratio = simulatedRatios(kernel, N, L);
 end
+field = conv2(kernel, rot90(kernel, 2));
+area = sum(sum((field / max(field(:))).^2));
+looksSE = looksSE * sqrt(area);
 model = matchModel(n, L, ratio);
 
 t = zeros(size(pfa));
@@ -205,7 +204,7 @@ S = double(VORAL_statistic(P, N));
 S = S(isfinite(S));
 info.looks = L;
 info.looksSE = looksSE;
-info.neighbour = [rho(K + 2, K + 1), rho(K + 1, K + 2)];
+info.neighbour = neighbour;
 info.correlationArea = area;
 state = warning('off', 'ToolboxKestro:ZELM:VORAL_threshold:rounding');
 info.plain = arrayfun(@(p) VORAL_threshold(N, L, p), pfa);
@@ -274,16 +273,74 @@ rho = c / c(K + 1, K + 1);
 se = 1 ./ sqrt(counts);
 end
 
-function ratio = simulatedRatios(kept, N, L)
+function h = fieldKernel(rho, se)
+% A kernel h, of (2J+1)-by-(2J+1) taps, such that white complex Gaussian
+% noise filtered by h has the intensity correlation rho (lags -16..16):
+% the field's correlation g is h's autocorrelation and the intensity's
+% g.^2 (normalised), fitted to rho in least squares, weighted by the
+% estimate's standard errors, by Levenberg-Marquardt from a Gaussian of
+% the lag-1 correlations. Every such field is a valid one (its spectrum
+% |fft(h)|^2 is not negative), and its correlation decays smoothly beyond
+% the lags that the patch measures well.
+K = (size(rho, 1) - 1) / 2;
+width = @(r) sqrt(-1 / (4 * log(min(sqrt(max(r, 1e-6)), 0.999))));
+sr = width(rho(K + 2, K + 1));
+sc = width(rho(K + 1, K + 2));
+J = min(max(ceil(2.5 * max(sr, sc)), 1), floor(K / 2));
+[u, v] = ndgrid(-J:J);
+h = exp(-u.^2 / (2 * sr^2) - v.^2 / (2 * sc^2));
+h = h / norm(h(:));
+lags = K + 1 + (-2 * J:2 * J);
+data = rho(lags, lags);
+w = 1 ./ se(lags, lags);
+w(2 * J + 1, 2 * J + 1) = 0;
+r = kernelResidual(h, w, data);
+cost = sum(r.^2);
+lambda = 1e-3;
+for iteration = 1:50
+  Jm = zeros(numel(r), numel(h));
+  for q = 1:numel(h)
+    hq = h;
+    hq(q) = hq(q) + 1e-6;
+    Jm(:, q) = (kernelResidual(hq, w, data) - r) / 1e-6;
+  end
+  A = Jm' * Jm;
+  b = Jm' * r;
+  improved = false;
+  for attempt = 1:10
+    next = h - reshape((A + lambda * diag(diag(A) + 1e-12)) \ b, size(h));
+    next = next / norm(next(:));
+    rn = kernelResidual(next, w, data);
+    if sum(rn.^2) < cost
+      improved = cost - sum(rn.^2) > 1e-9 * cost;
+      h = next;
+      r = rn;
+      cost = sum(rn.^2);
+      lambda = max(lambda / 3, 1e-9);
+      break;
+    end
+    lambda = lambda * 10;
+  end
+  if ~improved
+    break;
+  end
+end
+end
+
+function r = kernelResidual(h, w, data)
+g = conv2(h, rot90(h, 2));
+c = (size(g, 1) + 1) / 2;
+g = g / g(c, c);
+r = w(:) .* (g(:).^2 - data(:));
+end
+
+function ratio = simulatedRatios(h, N, L)
 % First three cumulants of the block statistic on simulated Gaussian
-% speckle whose field correlation is sqrt(kept), over those of independent
-% speckle made from the same random numbers.
-K = (size(kept, 1) - 1) / 2;
+% speckle whose field is white noise filtered by h, over those of the
+% white noise itself (independent speckle from the same random numbers).
 M = 2048;
 looks = min(max(round(L), 1), 8);
-field = zeros(M);
-field(mod(-K:K, M) + 1, mod(-K:K, M) + 1) = sqrt(kept);
-spectrum = sqrt(max(real(fft2(field)), 0));
+H = fft2(h, M, M);
 saved = randomState();
 seedRandom(20270101 + N);
 Ic = zeros(M);
@@ -291,7 +348,7 @@ Ii = zeros(M);
 for look = 1:looks
   z = complex(randn(M), randn(M));
   Ii = Ii + abs(z).^2;
-  Ic = Ic + abs(ifft2(fft2(z) .* spectrum)).^2;
+  Ic = Ic + abs(ifft2(fft2(z) .* H)).^2;
 end
 randomState(saved);
 ratio = cumulants(Ic, N) ./ cumulants(Ii, N);
