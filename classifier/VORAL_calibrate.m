@@ -172,7 +172,7 @@ positions = (rows - N + 1) * (cols - N + 1);
 near = rho(16:18, 16:18);
 if max(abs(near([1:4, 6:9]))) < 4 * rhoSE(17, 17)
   kernel = 1;                                   % no correlation to speak of
-  ratio = [1 1 1];
+  ratio = [1 1 1 1];
 else
   kernel = fieldKernel(rho, rhoSE);
   ratio = simulatedRatios(kernel, N, L);
@@ -335,34 +335,59 @@ r = w(:) .* (g(:).^2 - data(:));
 end
 
 function ratio = simulatedRatios(h, N, L)
-% First three cumulants of the block statistic on simulated Gaussian
+% First four cumulants of the block statistic on simulated Gaussian
 % speckle whose field is white noise filtered by h, over those of the
 % white noise itself (independent speckle from the same random numbers).
-M = 2048;
-looks = min(max(round(L), 1), 8);
+% The looks are L's nearest integer, up to 16; fields of 1024-by-1024
+% (N up to 5) or 2048-by-2048 pixels, more of them for large blocks, so
+% that about 10^5 disjoint blocks or more support the moments.
+if N <= 5
+  M = 1024;
+else
+  M = 2048;
+end
+fields = max(1, round((N / 11)^2));
+looks = min(max(round(L), 1), 16);
 H = fft2(h, M, M);
 saved = randomState();
 seedRandom(20270101 + N);
-Ic = zeros(M);
-Ii = zeros(M);
-for look = 1:looks
-  z = complex(randn(M), randn(M));
-  Ii = Ii + abs(z).^2;
-  Ic = Ic + abs(ifft2(fft2(z) .* H)).^2;
+sums = zeros(2, 5);
+for f = 1:fields
+  Ic = zeros(M);
+  Ii = zeros(M);
+  for look = 1:looks
+    z = complex(randn(M), randn(M));
+    Ii = Ii + abs(z).^2;
+    Ic = Ic + abs(ifft2(fft2(z) .* H)).^2;
+  end
+  sums(1, :) = sums(1, :) + powerSums(Ic, N);
+  sums(2, :) = sums(2, :) + powerSums(Ii, N);
 end
 randomState(saved);
-ratio = cumulants(Ic, N) ./ cumulants(Ii, N);
+ratio = cumulants(sums(1, :)) ./ cumulants(sums(2, :));
 end
 
-function k = cumulants(I, N)
-% The first three cumulants of log(mean(I)) - mean(log(I)) over the
-% N-by-N blocks of I (double precision).
+function p = powerSums(I, N)
+% The count and the sums of the first four powers of the block statistic
+% log(mean(I)) - mean(log(I)) over the N-by-N blocks of I (double
+% precision; the cumulants' cancellation costs at most a few of its
+% digits).
 box = ones(N, 1) / N;
 S = log(conv2(box, box, I, 'valid')) - conv2(box, box, log(I), 'valid');
 S = S(:);
-k1 = mean(S);
-d = S - k1;
-k = [k1, mean(d.^2), mean(d.^3)];
+S2 = S.^2;
+p = [numel(S), sum(S), sum(S2), sum(S2 .* S), sum(S2.^2)];
+end
+
+function k = cumulants(p)
+% The first four cumulants from the power sums, through the central
+% moments (the raw ones would cancel too many digits).
+m = p(2:5) / p(1);
+mu = m(1);
+c2 = m(2) - mu^2;
+c3 = m(3) - 3 * mu * m(2) + 2 * mu^3;
+c4 = m(4) - 4 * mu * m(3) + 6 * mu^2 * m(2) - 3 * mu^4;
+k = [mu, c2, c3, c4 - 3 * c2^2];
 end
 
 function s = randomState(s)
@@ -391,14 +416,17 @@ end
 end
 
 function model = matchModel(n, L, ratio)
-% The exact cumulants of independent L-look speckle, scaled by RATIO, and
-% the shifted independent law (samples, looks, shift) that has them.
-target = [kmean(n, L), kvar(n, L), kthird(n, L)] .* ratio;
+% The exact cumulants of independent L-look speckle, scaled by RATIO; the
+% shifted independent law (samples, looks, shift) that has the first three,
+% and the difference of the fourth from that law's (quartic), which enters
+% its cumulant generating function as quartic * s^4 / 24.
+target = [kmean(n, L), kvar(n, L), kthird(n, L), kfourth(n, L)] .* ratio;
 model.cumulants = target;
 if all(ratio == 1)
   model.samples = n;
   model.looks = L;
   model.shift = 0;
+  model.quartic = 0;
   model.exact = true;
   return;
 end
@@ -418,6 +446,7 @@ looks = lookForVariance(samples, target(2));
 model.samples = samples;
 model.looks = looks;
 model.shift = target(1) - kmean(samples, looks);
+model.quartic = target(4) - kfourth(samples, looks);
 end
 
 function L = lookForVariance(n, v)
@@ -448,6 +477,11 @@ function k = kthird(n, L)
 k = psi(2, n * L) - psi(2, L) / n^2;
 end
 
+function k = kfourth(n, L)
+% Its fourth cumulant.
+k = psi(3, L) / n^3 - psi(3, n * L);
+end
+
 function f = gap(x)
 % log(x) - psi(x), by its series for large x.
 if x < 20
@@ -469,32 +503,39 @@ end
 end
 
 function t = modelThreshold(model, pfa)
+% The threshold whose tail under the model is PFA.
 if model.exact
   state = warning('off', 'ToolboxKestro:ZELM:VORAL_threshold:rounding');
   t = VORAL_threshold(round(sqrt(model.samples)), model.looks, pfa);
   warning(state);
   return;
 end
-n = model.samples; L = model.looks; a = n * L;
-toS = @(x) a * (1 - exp(-x));
-g = @(x) log(saddleTail(toS(x), n, L)) - log(pfa);
+top = saddleLimit(model);
+toS = @(x) top * (1 - exp(-x));
+g = @(x) log(saddleTail(toS(x), model)) - log(pfa);
 lo = 1e-9; hi = 0.1;
 while g(lo) < 0
   lo = lo / 2;
 end
-while g(hi) > 0
+while g(hi) > 0 && hi < 64
   hi = hi * 2;
 end
+if g(hi) > 0
+  % A negative quartic term that bounds the saddlepoints before the tail
+  % reaches PFA: the law without it.
+  model.quartic = 0;
+  t = modelThreshold(model, pfa);
+  return;
+end
 x = fzero(g, [lo hi], optimset('TolX', 1e-14));
-t = model.shift + cgf1(toS(x), n, L);
+[~, t] = saddleTail(toS(x), model);
 end
 
 function p = modelTail(model, t)
 % P(S >= t) under the model.
-n = model.samples; L = model.looks; a = n * L;
-d = t - model.shift;
-toS = @(x) a * (1 - exp(-x));
-g = @(x) cgf1(toS(x), n, L) - d;
+top = saddleLimit(model);
+toS = @(x) top * (1 - exp(-x));
+g = @(x) cumulantSlope(toS(x), model) - t;
 lo = -1; hi = 0.1;
 while g(lo) > 0
   lo = 2 * lo;
@@ -502,26 +543,42 @@ end
 while g(hi) < 0
   hi = 2 * hi;
 end
-p = saddleTail(toS(fzero(g, [lo hi])), n, L);
+p = saddleTail(toS(fzero(g, [lo hi])), model);
 end
 
-function p = saddleTail(s, n, L)
-% Lugannani-Rice approximation of P(D >= K'(s)) for n independent L-look
-% intensities (n need not be an integer).
-a = n * L;
-k2 = psi(1, L - s / n) / n - psi(1, a - s);
+function top = saddleLimit(model)
+% The saddlepoints run below the pole of the law's cumulant generating
+% function at s = samples * looks; a negative quartic term also bounds
+% them, below the point where the second derivative could reach 0.
+top = model.samples * model.looks;
+if model.quartic < 0
+  k2 = kvar(model.samples, model.looks);
+  top = min(top, sqrt(k2 / -model.quartic));
+end
+end
+
+function d = cumulantSlope(s, model)
+% K'(s) of the model: the shifted law's plus the quartic term's.
+n = model.samples; L = model.looks;
+d = model.shift - log(n) + psi(n * L - s) - psi(L - s / n) + model.quartic * s^3 / 6;
+end
+
+function [p, t] = saddleTail(s, model)
+% Lugannani-Rice approximation of P(S >= K'(s)), and K'(s), for the
+% cumulant generating function of the shifted law of n independent L-look
+% intensities (n need not be an integer) plus quartic * s^4 / 24.
+n = model.samples; L = model.looks; a = n * L; q = model.quartic;
+t = cumulantSlope(s, model);
+k2 = psi(1, L - s / n) / n - psi(1, a - s) + q * s^2 / 2;
 u = s * sqrt(k2);
 if abs(u) < 1e-6
   p = 0.5;
   return;
 end
 Ks = -s * log(n) + gammaln(a) - gammaln(a - s) + n * (gammaln(L - s / n) - gammaln(L));
-w = sign(s) * sqrt(2 * max(s * cgf1(s, n, L) - Ks, 0));
+Kd = -log(n) + psi(a - s) - psi(L - s / n);
+w = sign(s) * sqrt(2 * max(s * Kd - Ks + q * s^4 / 8, 0));
 p = 0.5 * erfc(w / sqrt(2)) + exp(-w^2 / 2) / sqrt(2 * pi) * (1 / u - 1 / w);
-end
-
-function d = cgf1(s, n, L)
-d = -log(n) + psi(n * L - s) - psi(L - s / n);
 end
 
 function ci = poissonInterval(k)
