@@ -31,6 +31,9 @@ function validate_calibration (part, kernel, L, side, Ns, scenes, images)
   end
   pfas = [1e-2 1e-3 1e-4];
   id = "ToolboxKestro:ZELM:VORAL_calibrate";
+  if (ischar (kernel) && ! strcmp (kernel, "box3"))
+    kernel = str2double (kernel);               % as the shell passes it
+  end
   if (ischar (kernel))
     name = kernel;
     code = 999;

@@ -22,7 +22,7 @@ if [ "${1:-}" = --full ]; then
   scenes=${SCENES:-16}
   images=${IMAGES:-100}
   groups=()
-  for k in 0 0.5 0.7 1 1.5 '"box3"'; do
+  for k in 0 0.5 0.7 1 1.5 box3; do
     for L in 1 4 16; do
       for side in 200 400 800; do groups+=("$k $L $side"); done
     done
@@ -30,7 +30,7 @@ if [ "${1:-}" = --full ]; then
 else
   scenes=${SCENES:-8}
   images=${IMAGES:-40}
-  groups=("0 4 400" "0.5 4 400" "0.7 4 400" "1 4 400" "1.5 4 400" '"box3" 4 400'
+  groups=("0 4 400" "0.5 4 400" "0.7 4 400" "1 4 400" "1.5 4 400" "box3 4 400"
           "1 1 400" "1 16 400" "1 4 200" "1 4 800")
 fi
 
@@ -51,7 +51,7 @@ export build root voral_octave_exit_line
 start=$(date +%s)
 printf '%s\n' "${groups[@]}" | nl -ba -w1 -s' ' |
   xargs -P "$jobs" -L 1 bash -c \
-    'run "\"rates\", $1, $2, $3, '"$Ns"', '"$scenes"', '"$images"'" > "'"$out"'/group_$0.txt"'
+    'run "\"rates\", \"$1\", $2, $3, '"$Ns"', '"$scenes"', '"$images"'" > "'"$out"'/group_$0.txt"'
 
 echo "False-alarm rate of VORAL_calibrate(patch, N, pfa) on simulated correlated speckle"
 echo "($scenes patches a group, $images fresh 1024 x 1024 images; plain: VORAL_threshold with VORAL_looks)"
