@@ -165,7 +165,8 @@ end
 % The intensity autocorrelation of the patch, and a field kernel that
 % reproduces it.
 n = N^2;
-[rho, rhoSE] = intensityCorrelation(P, 16);
+I = P.^2;
+[rho, rhoSE] = autocorrelation(I / mean(I(:)), 16);
 neighbour = [rho(18, 17), rho(17, 18)];
 blocks = floor(rows / N) * floor(cols / N);
 positions = (rows - N + 1) * (cols - N + 1);
@@ -179,7 +180,17 @@ else
 end
 field = conv2(kernel, rot90(kernel, 2));
 area = sum(sum((field / max(field(:))).^2));
-looksSE = looksSE * sqrt(area);
+% The looks' standard error, widened for the correlation: the estimate
+% moves with the patch's mean of u - log(I), u = I / mean(I) - 1 (its
+% estimating equation, linearised), whose variance grows by the sum of
+% that quantity's correlation over the lags the kernel reaches.
+reach = (size(field, 1) - 1) / 2;
+if reach > 0
+  logI = log(I);
+  score = autocorrelation(I / mean(I(:)) - logI, 16);
+  inflation = sum(sum(score(17 - reach:17 + reach, 17 - reach:17 + reach)));
+  looksSE = looksSE * sqrt(max(inflation, 1));
+end
 model = matchModel(n, L, ratio);
 
 t = zeros(size(pfa));
@@ -256,12 +267,11 @@ end
 warning(state.state, warnId);
 end
 
-function [rho, se] = intensityCorrelation(P, K)
-% The correlation of the intensities at every lag (dr, dc) with |dr|, |dc|
+function [rho, se] = autocorrelation(x, K)
+% The correlation of the values x at every lag (dr, dc) with |dr|, |dc|
 % <= K, rho(K + 1 + dr, K + 1 + dc), and its standard error were the
-% pixels independent.
-I = P.^2;
-x = I / mean(I(:)) - 1;
+% values independent.
+x = x - mean(x(:));
 [m1, m2] = size(x);
 F = fft2(x, m1 + K, m2 + K);
 c = real(ifft2(abs(F).^2));
