@@ -284,46 +284,48 @@ se = 1 ./ sqrt(counts);
 end
 
 function h = fieldKernel(rho, se)
-% A kernel h, of (2J+1)-by-(2J+1) taps, such that white complex Gaussian
-% noise filtered by h has the intensity correlation rho (lags -16..16):
-% the field's correlation g is h's autocorrelation and the intensity's
-% g.^2 (normalised), fitted to rho in least squares, weighted by the
-% estimate's standard errors, by Levenberg-Marquardt from a Gaussian of
-% the lag-1 correlations. Every such field is a valid one (its spectrum
-% |fft(h)|^2 is not negative), and its correlation decays smoothly beyond
-% the lags that the patch measures well.
+% A kernel h >= 0, of (2J+1)-by-(2J+1) taps, such that white complex
+% Gaussian noise filtered by h has the intensity correlation rho (lags
+% -16..16): the field's correlation g is h's autocorrelation and the
+% intensity's g.^2 (normalised), fitted to rho in least squares, weighted
+% by the estimate's standard errors, by Levenberg-Marquardt from a
+% Gaussian of the lag-1 correlations. Every such field is a valid one (its
+% spectrum |fft(h)|^2 is not negative), its correlation decays smoothly
+% beyond the lags that the patch measures well, and it is not negative:
+% the intensities cannot tell the field correlation's sign, and a
+% smoothing or oversampling kernel has none (h = p.^2 keeps it so).
 K = (size(rho, 1) - 1) / 2;
 width = @(r) sqrt(-1 / (4 * log(min(sqrt(max(r, 1e-6)), 0.999))));
 sr = width(rho(K + 2, K + 1));
 sc = width(rho(K + 1, K + 2));
 J = min(max(ceil(2.5 * max(sr, sc)), 1), floor(K / 2));
 [u, v] = ndgrid(-J:J);
-h = exp(-u.^2 / (2 * sr^2) - v.^2 / (2 * sc^2));
-h = h / norm(h(:));
+p = exp(-u.^2 / (4 * sr^2) - v.^2 / (4 * sc^2));
+p = p / norm(p(:).^2)^0.5;
 lags = K + 1 + (-2 * J:2 * J);
 data = rho(lags, lags);
 w = 1 ./ se(lags, lags);
 w(2 * J + 1, 2 * J + 1) = 0;
-r = kernelResidual(h, w, data);
+r = kernelResidual(p, w, data);
 cost = sum(r.^2);
 lambda = 1e-3;
-for iteration = 1:50
-  Jm = zeros(numel(r), numel(h));
-  for q = 1:numel(h)
-    hq = h;
-    hq(q) = hq(q) + 1e-6;
-    Jm(:, q) = (kernelResidual(hq, w, data) - r) / 1e-6;
+for iteration = 1:100
+  Jm = zeros(numel(r), numel(p));
+  for q = 1:numel(p)
+    pq = p;
+    pq(q) = pq(q) + 1e-6;
+    Jm(:, q) = (kernelResidual(pq, w, data) - r) / 1e-6;
   end
   A = Jm' * Jm;
   b = Jm' * r;
   improved = false;
   for attempt = 1:10
-    next = h - reshape((A + lambda * diag(diag(A) + 1e-12)) \ b, size(h));
-    next = next / norm(next(:));
+    next = p - reshape((A + lambda * diag(diag(A) + 1e-12)) \ b, size(p));
+    next = next / norm(next(:).^2)^0.5;
     rn = kernelResidual(next, w, data);
     if sum(rn.^2) < cost
       improved = cost - sum(rn.^2) > 1e-9 * cost;
-      h = next;
+      p = next;
       r = rn;
       cost = sum(rn.^2);
       lambda = max(lambda / 3, 1e-9);
@@ -335,9 +337,11 @@ for iteration = 1:50
     break;
   end
 end
+h = p.^2;
 end
 
-function r = kernelResidual(h, w, data)
+function r = kernelResidual(p, w, data)
+h = p.^2;
 g = conv2(h, rot90(h, 2));
 c = (size(g, 1) + 1) / 2;
 g = g / g(c, c);
@@ -348,16 +352,18 @@ function ratio = simulatedRatios(h, N, L)
 % First four cumulants of the block statistic on simulated Gaussian
 % speckle whose field is white noise filtered by h, over those of the
 % white noise itself (independent speckle from the same random numbers).
-% The looks are L's nearest integer, up to 16; fields of 1024-by-1024
-% (N up to 5) or 2048-by-2048 pixels, more of them for large blocks, so
-% that about 10^5 disjoint blocks or more support the moments.
-if N <= 5
-  M = 1024;
-else
-  M = 2048;
-end
-fields = max(1, round((N / 11)^2));
+% The looks are L's nearest integer, up to 16; fields of 2048-by-2048
+% pixels (1024-by-1024 for N = 2), as many as give about 3e5 disjoint
+% blocks, at most 6 and at most 32 looks' fields in all: the moments'
+% sampling error falls as the square root of the blocks, and the third and
+% fourth cumulants need many (one 1024-by-1024 field at N = 5 left them
+% 7 % and 17 % low).
 looks = min(max(round(L), 1), 16);
+M = 2048;
+if N == 2
+  M = 1024;
+end
+fields = max(1, min([ceil(3e5 * N^2 / M^2), 6, floor(32 / looks)]));
 H = fft2(h, M, M);
 saved = randomState();
 seedRandom(20270101 + N);
