@@ -16,10 +16,11 @@ function [t, info] = VORAL_calibrate(varargin)
 %   sampled at its resolution, not resampled), VORAL_threshold(N, L, PFA)
 %   with L from VORAL_looks is enough, and needs a smaller patch. Calibrate
 %   when neighbouring pixels are correlated (oversampled or resampled
-%   products; INFO.neighbour tells: above about 0.05 the plain threshold
-%   misses the rate by a factor that grows with N, up to 10 or more), or
-%   when in doubt. On independent speckle both agree within the patch's
-%   sampling error.
+%   products; INFO.neighbour tells: at 0.14 the plain threshold still held
+%   the rate to x0.9-1.0 on simulated speckle, at 0.36 it missed it by up
+%   to x3, at 0.6 by up to x14 at pfa 1e-3 and x60 at 1e-4, the more the
+%   larger N), or when in doubt. On independent speckle both agree within
+%   the patch's sampling error.
 %
 %   Inputs
 %     PATCH  real, full, double or single matrix of the amplitudes (the
@@ -46,9 +47,12 @@ function [t, info] = VORAL_calibrate(varargin)
 %              plain            VORAL_threshold(N, looks, PFA), for
 %                               comparison
 %              model            the distribution of the statistic: its
-%                               first three cumulants and the shifted
-%                               independent-speckle law matched to them
-%                               (samples, looks, shift)
+%                               first four cumulants (cumulants), the
+%                               shifted independent-speckle law matched
+%                               to the first three (samples, looks,
+%                               shift), and the fourth's excess over
+%                               that law's (quartic); exact is true where
+%                               the patch showed no correlation
 %              positions        block positions on PATCH
 %              blocks           roughly independent blocks on PATCH (the
 %                               disjoint N-by-N blocks)
@@ -113,21 +117,22 @@ function [t, info] = VORAL_calibrate(varargin)
 %   See also VORAL_THRESHOLD, VORAL_LOOKS, VORAL_CLASSIFIER.
 %
 %   Method
-%     The statistic S = VORAL_statistic(PATCH, N) at every block position,
-%     the looks L of PATCH (VORAL_looks) and the intensity autocorrelation
-%     rho at the lags of an N-by-N block are measured. Gaussian speckle of
-%     L looks whose complex field has the correlation sqrt(rho) (the
-%     intensity correlation of Gaussian speckle is the field's squared
-%     modulus; lags whose rho is within the estimate's noise count as 0)
-%     is simulated, with a fixed seed, together with independent speckle
-%     from the same random numbers. The first three cumulants of S on the
-%     two give ratios that scale the exact cumulants of the independent
-%     law; the independent law's distribution, with its samples and looks
-%     free and shifted, is matched to the three, and T is its tail's
-%     quantile by the Lugannani-Rice saddlepoint formula. Without
-%     correlation the ratios are 1 and T is VORAL_threshold's. Derivation,
-%     limits and validation: docs/threshold-method.md.
-
+%     The looks L of PATCH (VORAL_looks) and its intensity autocorrelation
+%     rho at lags up to 16 are measured. A small non-negative kernel h is
+%     fitted so that white complex Gaussian noise filtered by h has the
+%     intensity correlation rho (for Gaussian speckle the intensity
+%     correlation is the squared modulus of the field's). Speckle of L
+%     looks made so is simulated, with a fixed seed, together with
+%     independent speckle from the same random numbers; the ratios of the
+%     first four cumulants of the block statistic on the two scale the
+%     exact cumulants of independent speckle. The independent law, its
+%     samples and looks free and shifted, is matched to the first three,
+%     the fourth enters its cumulant generating function as a term in s^4,
+%     and T is the Lugannani-Rice saddlepoint tail's quantile. Without
+%     correlation T is VORAL_threshold's. The statistic of PATCH itself
+%     (VORAL_statistic) gives INFO's rates. A call takes about 1 to 15 s
+%     (more looks, larger N: longer). Derivation, limits and validation:
+%     docs/threshold-method.md.
 id = 'ToolboxKestro:ZELM:VORAL_calibrate';
 if nargin ~= 3
   error(id, 'Three inputs required.');
