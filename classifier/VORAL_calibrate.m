@@ -130,7 +130,7 @@ function [t, info] = VORAL_calibrate(varargin)
 %     the fourth enters its cumulant generating function as a term in s^4,
 %     and T is the Lugannani-Rice saddlepoint tail's quantile. Without
 %     correlation T is VORAL_threshold's. The statistic of PATCH itself
-%     (VORAL_statistic) gives INFO's rates. A call takes about 1 to 15 s
+%     (VORAL_statistic) gives INFO's rates. A call takes about 1 to 25 s
 %     (more looks, larger N: longer). Derivation, limits and validation:
 %     docs/threshold-method.md.
 id = 'ToolboxKestro:ZELM:VORAL_calibrate';
