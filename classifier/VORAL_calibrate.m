@@ -133,6 +133,7 @@ function [t, info] = VORAL_calibrate(varargin)
 %     (VORAL_statistic) gives INFO's rates. A call takes about 1 to 25 s
 %     (more looks, larger N: longer). Derivation, limits and validation:
 %     docs/threshold-method.md.
+
 id = 'ToolboxKestro:ZELM:VORAL_calibrate';
 if nargin ~= 3
   error(id, 'Three inputs required.');
