@@ -100,7 +100,50 @@ function voral_demo (outdir)
             sprintf ("%.4f %% (%d of %d)", 100 * falseAlarms / nnz (flat), falseAlarms, nnz (flat)), ...
             1000 * median (times), name, overlayName);
   end
+
+  correlated_scene (R, label, looks, patchRows, patchCols);
   printf ("pictures in %s\n", outdir);
+end
+
+function correlated_scene (R, label, looks, patchRows, patchCols)
+  % The same reflectivity with oversampled speckle: each look's complex
+  % field smoothed by a Gaussian of one pixel, so that neighbouring
+  % intensities are correlated by about 0.6. VORAL_threshold assumes
+  % independent pixels; VORAL_calibrate measures the correlation on the
+  % patch. Each threshold's rate on the scene's flat areas.
+  n = rows (R);
+  g = exp (-(-4:4) .^ 2 / 2);
+  g = g / norm (g);
+  speckle = zeros (n);
+  for look = 1:looks
+    z = complex (randn (n + 8), randn (n + 8)) / sqrt (2);
+    speckle += abs (conv2 (g, g, z, "valid")) .^ 2;
+  end
+  A = sqrt (R .* speckle / looks);
+  patch = A(patchRows, patchCols);
+  A = A / sqrt (mean (patch(:) .^ 2));
+  patch = A(patchRows, patchCols);
+  N = 5;
+  pfa = 1e-2;
+  L = VORAL_looks (patch);
+  plain = VORAL_threshold (N, L, pfa);
+  [calibrated, info] = VORAL_calibrate (patch, N, pfa);
+  printf ("correlated scene: the field smoothed by a Gaussian of 1 pixel; on the same patch VORAL_looks finds %.3f looks", L);
+  printf (" and VORAL_calibrate a neighbour correlation of %.2f and %.2f\n", info.neighbour);
+  h = floor (N / 2);
+  flat = flat_blocks (label, N);
+  for k = 1:2
+    if (k == 1)
+      name = "VORAL_threshold"; t = plain;
+    else
+      name = "VORAL_calibrate"; t = calibrated;
+    end
+    mask = VORAL_classifier (A, N, t);
+    inner = mask(h+1:end-floor ((N-1)/2), h+1:end-floor ((N-1)/2));
+    marked = nnz (inner(flat));
+    printf ("correlated scene, N %d, pfa %g: %s threshold %.5f marks %.2f %% of the flat positions (%d of %d)\n", ...
+            N, pfa, name, t, 100 * marked / nnz (flat), marked, nnz (flat));
+  end
 end
 
 function flat = flat_blocks (label, N)
