@@ -12,6 +12,11 @@
 %   this; intensities with a threshold chosen for amplitudes mark nearly
 %   every position.
 %
+%   Take THRESHOLD from VORAL_threshold for independent pixels, or from
+%   VORAL_calibrate on a flat patch where neighbouring pixels may be
+%   correlated (oversampled or resampled products); VORAL_statistic gives
+%   the block statistic itself.
+%
 %   Inputs
 %     IMAGE      real, full, double matrix of amplitudes (an N-D array of
 %                size SZ is read as SZ(1)-by-prod(SZ(2:end))). Values are
@@ -63,7 +68,8 @@
 %     edge = mask(4:253, 126:131);               % blocks across the step
 %     mean(edge(:))                              % about 0.85
 %
-%   See also VORAL_THRESHOLD, VORAL_LOOKS, LIFTFLOOR.
+%   See also VORAL_THRESHOLD, VORAL_CALIBRATE, VORAL_STATISTIC, VORAL_LOOKS,
+%   LIFTFLOOR.
 %
 %   Method
 %     For the block's squared values q = x.^2 the statistic is

@@ -7,6 +7,12 @@ function t = VORAL_threshold(varargin)
 %   heterogeneous is PFA. AMPLITUDE is the square root of the intensity.
 %   The result is deterministic.
 %
+%   It suffices for pixels that are independent (products sampled at their
+%   resolution) with the looks from VORAL_looks. Where neighbouring pixels
+%   are correlated (oversampled or resampled products) the rate can be off
+%   by large factors: calibrate the threshold on a flat patch of the image
+%   with VORAL_calibrate instead.
+%
 %   Inputs
 %     N      block side, as given to VORAL_classifier: a real integer from 2
 %            to 64.
@@ -50,7 +56,7 @@ function t = VORAL_threshold(varargin)
 %     flat = mask(4:509, 4:250);                 % blocks of the left half only
 %     mean(flat(:))                              % about 0.001
 %
-%   See also VORAL_LOOKS, VORAL_CLASSIFIER.
+%   See also VORAL_LOOKS, VORAL_CALIBRATE, VORAL_CLASSIFIER.
 %
 %   Method
 %     For L-look speckle the intensities I of an N-by-N block are

@@ -31,7 +31,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${_pkg}/COPYING
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/classifier/VORAL_classifier.m
           ${CMAKE_SOURCE_DIR}/classifier/VORAL_statistic.m ${CMAKE_SOURCE_DIR}/floorclamp/liftfloor.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_looks.m
-          ${CMAKE_SOURCE_DIR}/classifier/VORAL_threshold.m ${_pkg}/inst/
+          ${CMAKE_SOURCE_DIR}/classifier/VORAL_threshold.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_calibrate.m
+          ${_pkg}/inst/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/package/Makefile
           ${CMAKE_SOURCE_DIR}/cmake/mex_exports.map ${_pkg}/src/
   ${_copy_sources}
@@ -40,5 +41,6 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/package/DESCRIPTION.in ${CMAKE_SOURCE_DIR}/LICENSE
           ${CMAKE_SOURCE_DIR}/classifier/VORAL_classifier.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_statistic.m
           ${CMAKE_SOURCE_DIR}/floorclamp/liftfloor.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_looks.m ${CMAKE_SOURCE_DIR}/classifier/VORAL_threshold.m
+          ${CMAKE_SOURCE_DIR}/classifier/VORAL_calibrate.m
   COMMENT "Octave package ${VORAL_PACKAGE_ARCHIVE}")
 add_custom_target(octave_package ALL DEPENDS ${VORAL_PACKAGE_ARCHIVE})

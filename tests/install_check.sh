@@ -9,7 +9,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 ls "$prefix"
 for f in VORAL_classifier.mex VORAL_statistic.mex liftfloor.mex VORAL_classifier.m \
-         VORAL_statistic.m liftfloor.m VORAL_looks.m VORAL_threshold.m; do
+         VORAL_statistic.m liftfloor.m VORAL_looks.m VORAL_threshold.m VORAL_calibrate.m; do
   [ -f "$prefix/$f" ] || { echo "missing $f in the install folder"; exit 1; }
 done
 "$octave" --no-gui --no-window-system --norc --quiet --eval "

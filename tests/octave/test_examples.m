@@ -137,6 +137,14 @@ function check_readme (root)
         continue;
       end
       w = run_code (code, "README.md");
+      if (isfield (w, "offPatch") && isfield (w, "info"))
+        % Correlated pixels: a strong neighbour correlation found, and
+        % about the rate chosen (1e-2) off the patch.
+        assert (w.info.neighbour > 0.4 && w.info.neighbour < 0.8,
+                sprintf ("README.md: the correlated example's neighbour correlation is %g", w.info.neighbour));
+        assert (mean (w.offPatch(:)) > 0.006 && mean (w.offPatch(:)) < 0.016,
+                sprintf ("README.md: %.4f of the correlated example's flat area marked", mean (w.offPatch(:))));
+      end
       if (isfield (w, "scenes") && isfield (w, "marked"))
         % Many scenes: every mask saved where the list says, each scene's
         % fraction of marked positions near the rate chosen.
