@@ -315,6 +315,14 @@ w(2 * J + 1, 2 * J + 1) = 0;
 r = kernelResidual(p, w, data);
 cost = sum(r.^2);
 lambda = 1e-3;
+% A kernel element that no residual depends on leaves the damped system
+% singular at a small damping; such a step is rejected below unless it
+% lowers the cost, so the solver's warning is only noise to the caller.
+ids = {'Octave:singular-matrix', 'Octave:nearly-singular-matrix', 'MATLAB:singularMatrix', ...
+       'MATLAB:nearlySingularMatrix'};
+state = cellfun(@(id) warning('query', id), ids);
+restore = onCleanup(@() arrayfun(@(s) warning(s.state, s.identifier), state));
+cellfun(@(id) warning('off', id), ids);
 for iteration = 1:100
   Jm = zeros(numel(r), numel(p));
   for q = 1:numel(p)
