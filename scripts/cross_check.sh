@@ -126,9 +126,26 @@ run_tests() {
   local step=$1 dir=$2 log=$2/ctest.log
   shift 2
   test_count=0
+  rerun_note=""
   local status=0
   (cd "$dir" && ctest --output-on-failure --timeout 600 -j "$jobs" "$@") >"$log" 2>&1 || status=$?
   test_count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
+  # Under Wine a test program now and then fails to start (no output,
+  # 0.00 s) while the same program passes when started again: in that step,
+  # when every failure is of that kind, the failed tests run once more and
+  # the step passes only if each passes then; the verdict names them.
+  if [ "$status" -ne 0 ] && [ "$step" = wine ] && [ -n "$test_count" ]; then
+    local failed
+    failed=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Failed)$/\1/p' "$log" | tr '\n' ' ' || true)
+    local failures
+    failures=$(grep -c '\*\*\*Failed' "$log" || true)
+    [ "$failures" = "$(grep -c '\*\*\*Failed  *0\.00 sec' "$log" || true)" ] || failed=""
+    if [ -n "$failed" ] &&
+      (cd "$dir" && ctest --output-on-failure --timeout 600 --rerun-failed) >"$log.rerun" 2>&1; then
+      status=0
+      rerun_note="; failed to start once, passed when rerun: $failed(logs: $log, $log.rerun)"
+    fi
+  fi
   if [ "$status" -ne 0 ] || [ -z "$test_count" ] || [ "$test_count" -eq 0 ]; then
     verdict "$step" FAIL "tests failed or none ran ($log)"
     show_log "$log" 40
@@ -323,7 +340,7 @@ if $mingw_core_ok; then
       -DVORAL_XSIMD_INCLUDE_DIR="$staged" -DCMAKE_EXE_LINKER_FLAGS=-static \
       "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine" &&
     run_tests wine "$dir" -E '^logf_exhaustive$'; then
-    verdict wine PASS "$test_count tests passed under Wine ($((SECONDS - t0)) s)"
+    verdict wine PASS "$test_count tests passed under Wine ($((SECONDS - t0)) s)$rerun_note"
   fi
 fi
 
