@@ -2,7 +2,7 @@
 # Validates VORAL_calibrate on simulated correlated speckle through the real
 # VORAL_classifier (see scripts/validate_calibration.m) and prints the table:
 #   bash scripts/validate_calibration.sh          a representative subset
-#                                                 (about 25 minutes with 6 processes)
+#                                                 (about 40 minutes with 6 processes)
 #   bash scripts/validate_calibration.sh --full   the whole grid (hours)
 # One Octave process per (kernel, looks, patch side) group, JOBS at a time
 # (default: the number of processors, at most 6); every group has its own
