@@ -243,20 +243,24 @@ def test_threads_at_once_give_the_serial_masks():
 
 @pytest.mark.parametrize("call", ["classify", "liftfloor"])
 def test_the_gil_is_released_during_the_call(call):
-    """With a switch interval far longer than the call, a thread that holds
+    """With a switch interval far longer than the calls, a thread that holds
     the GIL keeps it until it blocks: the main thread, woken as the worker
-    enters the call, runs before the call returns only if the call released
-    the GIL."""
+    enters its calls, runs before the last of them returns only if the calls
+    release the GIL. The worker makes many calls one after another, so that
+    on a busy machine the main thread has the time of all of them to be
+    scheduled, not the time of one."""
     image = _speckle(2048, 2048, 3)
     run = {"classify": lambda: voral.classify(image, 11, 0.2),
            "liftfloor": lambda: voral.liftfloor(image)}[call]
+    repeats = 40
     started = threading.Event()
     finished = []
 
     def worker():
         started.set()
-        run()
-        finished.append(True)
+        for _ in range(repeats):
+            run()
+            finished.append(True)
 
     interval = sys.getswitchinterval()
     sys.setswitchinterval(100.0)
@@ -264,8 +268,8 @@ def test_the_gil_is_released_during_the_call(call):
         thread = threading.Thread(target=worker)
         thread.start()
         started.wait()
-        ran_during_the_call = not finished
+        ran_during_the_calls = len(finished) < repeats
         thread.join()
     finally:
         sys.setswitchinterval(interval)
-    assert finished and ran_during_the_call
+    assert len(finished) == repeats and ran_during_the_calls
