@@ -4,8 +4,10 @@
 // of the doubles (the least that writing a new array of that size costs);
 // the block statistic's rows written into a column-major single array a
 // band at a time, beside a row-major copy of the same floats.
+#include <chrono>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -206,6 +208,32 @@ void copyDoubles(benchmark::State& state) {
   perElement(state);
 }
 
+// The same into a new output each time, as a host's new array arrives: on
+// glibc, whose allocator maps an array this large afresh, the faults of its
+// pages' first writes are timed with the work (the allocation and the
+// release are not).
+template <void (*work)(const std::vector<double>&, double*)>
+void intoNewPages(benchmark::State& state) {
+  const std::vector<double>& data = columnMajor();
+  for (auto _ : state) {
+    std::unique_ptr<double[]> out(new double[data.size()]);
+    const auto start = std::chrono::steady_clock::now();
+    work(data, out.get());
+    benchmark::ClobberMemory();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+  }
+  perElement(state);
+}
+
+void onePassInto(const std::vector<double>& data, double* out) {
+  liftSinglesToFloor(data.data(), data.size(), out);
+}
+
+void memcpyInto(const std::vector<double>& data, double* out) {
+  std::memcpy(out, data.data(), data.size() * sizeof(double));
+}
+
 // Rows of floats into the host's columns through ColumnMajorFloats, as the
 // statistic's gateway writes its result, and the same rows copied in place:
 // what the transpose adds to writing the result.
@@ -255,6 +283,14 @@ BENCHMARK(liftImagePath)->Name("liftfloor/image_path")->Unit(benchmark::kMillise
 BENCHMARK(liftTwoPasses)->Name("liftfloor/two_passes")->Unit(benchmark::kMillisecond);
 BENCHMARK(liftOnePass)->Name("liftfloor/one_pass")->Unit(benchmark::kMillisecond);
 BENCHMARK(copyDoubles)->Name("liftfloor/memcpy_floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(intoNewPages<onePassInto>)
+    ->Name("liftfloor/one_pass_new_pages")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(intoNewPages<memcpyInto>)
+    ->Name("liftfloor/memcpy_new_pages")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(scanPass)
     ->Name("liftfloor/scan_pass")
     ->Arg(256)

@@ -148,6 +148,24 @@ void raiseSinglesToFloor(const double* in, size_t count, float floor, double* ou
   for (; i < count; ++i) out[i] = raisedSingle(in[i], floor);
 }
 
+namespace {
+
+// A new output's pages are mapped by the first write to each. Taking those
+// faults a group at a time, one write a page ahead of the chunks that fill
+// the group, measured faster than taking each in the middle of the pass
+// (4096 x 4096 into fresh pages: 1.06 times a memcpy instead of 1.20). The
+// stride is the smallest page size of the supported systems; on larger
+// pages some writes find their page mapped already. The writes are volatile
+// so that no compiler drops them as overwritten later.
+constexpr size_t kTouchStride = 4096 / sizeof(double);
+
+void touchPages(double* out, size_t count) {
+  volatile double* const page = out;
+  for (size_t i = 0; i < count; i += kTouchStride) page[i] = 0.0;
+}
+
+}  // namespace
+
 // Ordinary stores throughout: non-temporal stores of the chunks (from 4 MiB
 // of output up) measured no better, from Octave (whose output pages are new)
 // within 1 % of these, and no faster on an output already mapped.
@@ -161,6 +179,8 @@ void liftSinglesToFloor(const double* in, size_t count, double* out) {
   for (size_t c = 0; c < chunks; ++c) {
     const size_t start = c * kLiftChunk;
     const size_t n = std::min(kLiftChunk, count - start);
+    if (start % kLiftTouchGroup == 0)
+      touchPages(out + start, std::min(kLiftTouchGroup, count - start));
     const double chunkSmallest = liftChunk(in + start, n, floor, out + start, &marks[c]);
     if (chunkSmallest < smallest) {
       smallest = chunkSmallest;

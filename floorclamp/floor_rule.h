@@ -44,3 +44,7 @@ void liftSinglesToFloor(const double* in, size_t count, double* out);
 // their edges.
 constexpr size_t kLiftSubBlock = 32;
 constexpr size_t kLiftChunk = 64 * kLiftSubBlock;
+// The output's pages are written once, one element a page, a group of this
+// many elements (8 MiB) at a time ahead of the chunks that fill them, so
+// that a new output's page faults come together.
+constexpr size_t kLiftTouchGroup = 512 * kLiftChunk;
