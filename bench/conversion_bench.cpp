@@ -1,7 +1,8 @@
 // The layout copies of the conversions and the floor clamp's passes, per
 // element, on a 4096-by-4096 matrix: the clamp on a float image, the whole
 // image path of liftfloor, its two passes over the doubles, and a plain copy
-// of the doubles (the least that writing a new array of that size costs);
+// of the doubles (the least that writing a new array of that size costs),
+// the one pass and the copy into new pages as a host's new array has;
 // the block statistic's rows written into a column-major single array a
 // band at a time, beside a row-major copy of the same floats.
 #include <chrono>

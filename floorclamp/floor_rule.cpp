@@ -153,10 +153,10 @@ namespace {
 // A new output's pages are mapped by the first write to each. Taking those
 // faults a group at a time, one write a page ahead of the chunks that fill
 // the group, measured faster than taking each in the middle of the pass
-// (4096 x 4096 into fresh pages: 1.06 times a memcpy instead of 1.20). The
-// stride is the smallest page size of the supported systems; on larger
-// pages some writes find their page mapped already. The writes are volatile
-// so that no compiler drops them as overwritten later.
+// (liftfloor/one_pass_new_pages against liftfloor/memcpy_new_pages in
+// voral_bench). The stride is the smallest page size of the supported
+// systems; on larger pages some writes find their page mapped already. The
+// writes are volatile so that no compiler drops them as overwritten later.
 constexpr size_t kTouchStride = 4096 / sizeof(double);
 
 void touchPages(double* out, size_t count) {
