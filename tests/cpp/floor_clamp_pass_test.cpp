@@ -426,15 +426,15 @@ TEST(FloorClampOnePass, RandomArraysOfEdgeValues) {
 TEST(FloorClampOnePass, OutputsLongerThanAGroupOfPages) {
   // The pages are touched a group at a time: every element of every group,
   // the last one short, must still be written with its final value, the
-  // floor falling in the second group and again in the last chunk.
+  // floor falling in the first group and again at the last element.
   std::mt19937_64 rng(53);
   for (size_t n :
        {kLiftTouchGroup + 1, 2 * kLiftTouchGroup - 5, 2 * kLiftTouchGroup + 3 * kLiftChunk + 1}) {
     std::vector<double> data(n);
     for (size_t k = 0; k < n; ++k) data[k] = 1.0 + static_cast<double>(rng() % 1000);
     for (int k = 0; k < 200; ++k) data[rng() % n] = (k % 2) ? -2.0 : 0.0;
-    data[kLiftTouchGroup + 77] = 0x1p-20;
-    data[n - 2] = 0x1p-60;
+    data[kLiftTouchGroup / 2] = 0x1p-20;
+    data[n - 1] = 0x1p-60;
     expectOnePassAsTwo(data, "group edge");
   }
 }
