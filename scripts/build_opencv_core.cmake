@@ -20,6 +20,10 @@
 #   TOOLCHAIN  a CMake toolchain file, for a cross build
 #   GENERATOR  a CMake generator (default: CMake's choice)
 #   JOBS       parallel build jobs (default: the number of processors)
+#   ZLIB       "shared": link the system's shared zlib, as OpenCV's own build
+#              does wherever zlib is installed; the core's CMake config then
+#              names that library by its path, and the MEX files need it
+#              (default: the bundled zlib, else the system's static one)
 #
 # Where the source has no bundled zlib (Debian's "dfsg" source drops OpenCV's
 # 3rdparty folder) the system's static libz.a is taken. On Windows with MSVC
@@ -138,8 +142,13 @@ foreach(_with TBB IPP ITT OPENGL OPENCL OPENCL_SVM OPENCLAMDFFT OPENCLAMDBLAS LA
   list(APPEND _args "-DWITH_${_with}=OFF")
 endforeach()
 # zlib (the core's file storage reads and writes .gz): the bundled one where
-# the source has it, else the system's static archive.
-if(EXISTS "${SOURCE}/3rdparty/zlib/CMakeLists.txt")
+# the source has it, else the system's static archive; ZLIB=shared takes the
+# system's shared library.
+if(ZLIB STREQUAL "shared")
+  list(APPEND _args -DBUILD_ZLIB=OFF -DZLIB_USE_STATIC_LIBS=OFF)
+elseif(ZLIB)
+  message(FATAL_ERROR "build_opencv_core: ZLIB is \"shared\" or unset, not \"${ZLIB}\"")
+elseif(EXISTS "${SOURCE}/3rdparty/zlib/CMakeLists.txt")
   list(APPEND _args -DBUILD_ZLIB=ON)
 else()
   list(APPEND _args -DBUILD_ZLIB=OFF -DZLIB_USE_STATIC_LIBS=ON)

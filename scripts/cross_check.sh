@@ -48,6 +48,12 @@
 #                        export only mexFunction and give the CMake build's
 #                        results; and so when linked against it as MATLAB's
 #                        mex links (tests/matlab_link_check.sh)
+#   core-shared-zlib     the core built again against the system's shared
+#                        zlib, as OpenCV's own build links it, so that its
+#                        CMake config names libz.so by its path; the MEX
+#                        files built against it by build_voral_mex (which
+#                        links that library as -L and -l, the form mkoctfile
+#                        takes) give the CMake build's results
 #   core-cmake           the whole project built with VORAL_OPENCV_CORE_DIR;
 #                        its MEX files need only the C runtime, and CTest
 #                        runs there: C++ tests with the golden hashes, Octave
@@ -250,6 +256,31 @@ if $core_ok; then
       sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')and agree with the CMake build, also as MATLAB links them ($((SECONDS - t0)) s)"
   fi
   rm -rf "$(dirname "$spaced")"
+
+  # A core that links the system's shared zlib: its CMake config names the
+  # library by its path, which mkoctfile refuses as an argument.
+  t0=$SECONDS
+  zcore=$cache/core-shared-zlib
+  zout=$(mktemp -d)
+  log=$cache/core-shared-zlib.log
+  if ! cmake -DPREFIX="$zcore" -DSOURCE="$source_dir" -DJOBS="$jobs" -DZLIB=shared \
+      -P "$root/scripts/build_opencv_core.cmake" >"$log" 2>&1; then
+    verdict core-shared-zlib FAIL "core build failed ($log)"
+    show_log "$log"
+  elif ! zlib=$(grep -ho '[^;"]*/libz\.so[^;"]*' "$zcore"/lib/cmake/opencv4/OpenCVModules*.cmake |
+      head -n 1) || [ -z "$zlib" ]; then
+    verdict core-shared-zlib FAIL "the core's CMake config names no shared zlib by its path"
+  elif ! (cd "$zout" && octave --no-gui --no-window-system --norc --quiet --eval \
+      "addpath('$root/scripts'); build_voral_mex('$zout/mex', 'OpenCVCore', '$zcore');") >>"$log" 2>&1; then
+    verdict core-shared-zlib FAIL "build_voral_mex failed with the config naming $zlib ($log)"
+    show_log "$log"
+  elif ! bash "$root/tests/compare_with_cmake_build.sh" "$root/build/mex" "$zout/mex" octave >>"$log" 2>&1; then
+    verdict core-shared-zlib FAIL "results differ from the CMake build's ($log)"
+    show_log "$log"
+  else
+    verdict core-shared-zlib PASS "the config names $zlib; the MEX files built and agree with the CMake build ($((SECONDS - t0)) s)"
+  fi
+  rm -rf "$zout"
 
   # The CMake build with the core, its whole test suite but the exhaustive
   # logarithm check.
