@@ -26,6 +26,16 @@ const cv::Mat_<float>& speckleImage(int size) {
   return image;
 }
 
+// Items and nanoseconds per block position of an N-by-N block on a
+// size-by-size image.
+void perPosition(benchmark::State& state, int N, int size) {
+  const int64_t positions = int64_t(size - N + 1) * (size - N + 1);
+  state.SetItemsProcessed(state.iterations() * positions);
+  state.counters["ns_per_position"] = benchmark::Counter(
+      static_cast<double>(positions),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 template <void (*Classify)(const cv::Mat_<float>&, cv::Mat_<uchar>&, int, float, uchar, uchar)>
 void classifyBench(benchmark::State& state) {
   const int N = static_cast<int>(state.range(0));
@@ -37,11 +47,7 @@ void classifyBench(benchmark::State& state) {
     benchmark::DoNotOptimize(mask.data);
     benchmark::ClobberMemory();
   }
-  const int64_t positions = int64_t(size - N + 1) * (size - N + 1);
-  state.SetItemsProcessed(state.iterations() * positions);
-  state.counters["ns_per_position"] = benchmark::Counter(
-      static_cast<double>(positions),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  perPosition(state, N, size);
 }
 
 template <void (*Compute)(const cv::Mat_<float>&, cv::Mat_<float>&, int)>
@@ -55,11 +61,7 @@ void statisticBench(benchmark::State& state) {
     benchmark::DoNotOptimize(S.data);
     benchmark::ClobberMemory();
   }
-  const int64_t positions = int64_t(size - N + 1) * (size - N + 1);
-  state.SetItemsProcessed(state.iterations() * positions);
-  state.counters["ns_per_position"] = benchmark::Counter(
-      static_cast<double>(positions),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  perPosition(state, N, size);
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
